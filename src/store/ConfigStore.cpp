@@ -1,0 +1,109 @@
+#include "ConfigStore.h"
+
+#include "Database.h"
+#include "PasswordHash.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tavenor::store {
+
+SysConfig readSysConfig(const QSqlDatabase& db) {
+    SysConfig cfg;
+    QSqlQuery q = exec(db, QStringLiteral("SELECT * FROM dSysCfg LIMIT 1"));
+    const QSqlRecord rec = q.record();
+    if (!q.next())
+        return cfg;
+    auto value = [&](const char* name) {
+        const int i = rec.indexOf(QString::fromLatin1(name));
+        return i < 0 ? QVariant() : q.value(i);
+    };
+    cfg.loginPwd = value("LoginPwd").toString();
+    cfg.pwdFoundEnabled = value("PwdFoundEnabled").toInt() != 0;
+    cfg.pwdQuestion = value("PwdQuestion").toString();
+    cfg.pwdAnswer = value("PwdAnswer").toString();
+    cfg.sqlVer = value("SqlVer").toString();
+    cfg.busiDate = parseSqlDateTime(value("BusiDate").toString());
+    cfg.hasUserName = rec.indexOf(QStringLiteral("UserName")) >= 0;
+    cfg.userName = value("UserName").toString();
+    cfg.hasSoftTitle = rec.indexOf(QStringLiteral("SoftTitle")) >= 0;
+    cfg.softTitle = value("SoftTitle").toString();
+    cfg.hasAppVer = rec.indexOf(QStringLiteral("AppVer")) >= 0;
+    cfg.appVer = value("AppVer").toString();
+    return cfg;
+}
+
+void writeBusiDate(const QSqlDatabase& db, const QDateTime& moment) {
+    exec(db, QStringLiteral("UPDATE dSysCfg SET BusiDate = ?"), {sqlDateTime(moment)});
+}
+
+void writeAppVer(const QSqlDatabase& db, const QString& versionText) {
+    exec(db, QStringLiteral("UPDATE dSysCfg SET AppVer = ?"), {versionText});
+}
+
+bool protectStoredSecrets(const QSqlDatabase& db) {
+    const SysConfig cfg = readSysConfig(db);
+    bool changed = false;
+    Transaction tx(db);
+    for (const auto& [column, stored] :
+         {std::pair{QStringLiteral("LoginPwd"), cfg.loginPwd},
+          std::pair{QStringLiteral("PwdAnswer"), cfg.pwdAnswer}}) {
+        if (stored.isEmpty() || isSecretHash(stored))
+            continue;
+        exec(db, QStringLiteral("UPDATE dSysCfg SET %1 = ?").arg(column), {hashSecret(stored)});
+        changed = true;
+    }
+    tx.commit();
+    return changed;
+}
+
+QString readSetting(const QSqlDatabase& db, const QString& group, const QString& item,
+                    const QString& defaultValue) {
+    QSqlQuery q = exec(db,
+                       QStringLiteral("SELECT CfgText FROM dUserCfg WHERE CfgGroup = ? AND "
+                                      "CfgItem = ? ORDER BY ID LIMIT 1"),
+                       {group, item});
+    if (q.next())
+        return q.value(0).toString();
+    exec(db, QStringLiteral("INSERT INTO dUserCfg(CfgGroup, CfgItem, CfgText) VALUES(?, ?, ?)"),
+         {group, item, defaultValue});
+    return defaultValue;
+}
+
+void writeSetting(const QSqlDatabase& db, const QString& group, const QString& item,
+                  const QString& value) {
+    Transaction tx(db);
+    QSqlQuery q = exec(db,
+                       QStringLiteral("UPDATE dUserCfg SET CfgText = ? WHERE ID = (SELECT ID FROM "
+                                      "dUserCfg WHERE CfgGroup = ? AND CfgItem = ? ORDER BY ID "
+                                      "LIMIT 1)"),
+                       {value, group, item});
+    if (q.numRowsAffected() == 0)
+        exec(db,
+             QStringLiteral("INSERT INTO dUserCfg(CfgGroup, CfgItem, CfgText) VALUES(?, ?, ?)"),
+             {group, item, value});
+    tx.commit();
+}
+
+bool settingIsTrue(const QString& value) {
+    const QString v = value.trimmed();
+    return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v == QLatin1String("-1") || v == QLatin1String("1");
+}
+
+int nextId(const QSqlDatabase& db, const QString& counter) {
+    Transaction tx(db);
+    QSqlQuery q = exec(db,
+                       QStringLiteral("UPDATE dIDInfo SET IDValue = coalesce(IDValue, 0) + 1 "
+                                      "WHERE IDType = ?"),
+                       {counter});
+    if (q.numRowsAffected() == 0)
+        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, 1)"), {counter});
+    const int value =
+        scalar(db, QStringLiteral("SELECT max(IDValue) FROM dIDInfo WHERE IDType = ?"), {counter})
+            .toInt();
+    tx.commit();
+    return value;
+}
+
+} // namespace tavenor::store

@@ -1,0 +1,159 @@
+#include "Database.h"
+
+#include "SqlFunctions.h"
+#include "StoredForm.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace tavenor::store {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+[[noreturn]] void throwFrom(const QSqlError& error, const QString& context) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    throw DbError(text, ok ? code : 0);
+}
+
+} // namespace
+
+QSqlDatabase openDatabase(const QString& path, OpenMode mode) {
+    registerStoredFormVfs();
+    if (mode != OpenMode::Create && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件不存在: %1").arg(path), SQLITE_CANTOPEN);
+
+    const QString name = QStringLiteral("tavenor-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (mode == OpenMode::ReadOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    else
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throwFrom(error, QString());
+    }
+    sqlite3* handle = nativeHandle(db);
+    registerSqlFunctions(handle);
+    sqlite3_extended_result_codes(handle, 1);
+    try {
+        // A read of the schema tells a database from anything else right away.
+        exec(db, QStringLiteral("PRAGMA schema_version"));
+        exec(db, QStringLiteral("PRAGMA mmap_size=0"));
+        if (mode == OpenMode::ReadOnly) {
+            exec(db, QStringLiteral("PRAGMA query_only=1"));
+        } else {
+            // A posting must survive a power cut once it has been reported as saved.
+            exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+            exec(db, QStringLiteral("PRAGMA cache_size=-32768"));
+        }
+    } catch (...) {
+        closeDatabase(db);
+        throw;
+    }
+    return db;
+}
+
+void closeDatabase(QSqlDatabase& db) {
+    if (!db.isValid())
+        return;
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+sqlite3* nativeHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwFrom(query.lastError(), sql.left(200));
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds[i]);
+    if (!query.exec())
+        throwFrom(query.lastError(), sql.left(200));
+    return query;
+}
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
+    QSqlQuery query = exec(db, sql, binds);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+bool tableExists(const QSqlDatabase& db, const QString& table) {
+    return scalar(db,
+                  QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type IN "
+                                 "('table','view') AND name = ? COLLATE NOCASE"),
+                  {table})
+               .toInt() > 0;
+}
+
+QStringList columnNames(const QSqlDatabase& db, const QString& table) {
+    QStringList names;
+    QSqlQuery query =
+        exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+Transaction::Transaction(const QSqlDatabase& db)
+    : db_(db), name_(QStringLiteral("unit%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {
+    exec(db_, QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Transaction::~Transaction() {
+    if (done_)
+        return;
+    try {
+        exec(db_, QStringLiteral("ROLLBACK TO ") + name_);
+        exec(db_, QStringLiteral("RELEASE ") + name_);
+    } catch (const DbError&) {
+        // The engine already rolled the transaction back (e.g. after a full disk).
+    }
+}
+
+void Transaction::commit() {
+    exec(db_, QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+QString sqlDateTime(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString sqlDate(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QDateTime parseSqlDateTime(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-dd"}) {
+        const QDateTime m = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (m.isValid())
+            return m;
+    }
+    return {};
+}
+
+} // namespace tavenor::store

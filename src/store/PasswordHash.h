@@ -1,0 +1,21 @@
+#pragma once
+// Secrets of the login (the password and the recovery answer) are kept only as Argon2id hashes
+// in libsodium's string format ("$argon2id$v=19$m=…"). An empty stored value means "no
+// password": it is kept empty, not hashed, so an empty field still logs in.
+
+#include <QString>
+
+namespace tavenor::store {
+
+inline constexpr char kFactoryPassword[] = "654321";
+
+// Hash of a secret; the empty text stays empty.
+QString hashSecret(const QString& secret);
+// Whether `secret` matches `stored`. An empty stored value matches only the empty secret.
+bool verifySecret(const QString& stored, const QString& secret);
+// Whether a stored value is a hash (and not a secret left in the clear by an older program).
+bool isSecretHash(const QString& stored);
+// The factory password "654321" verifies against the stored hash.
+bool isFactoryPassword(const QString& stored);
+
+} // namespace tavenor::store
