@@ -13,6 +13,8 @@
 //   cstr(x) space(n) right(s, n) left(s, n)
 // A date argument is text "YYYY-MM-DD[ HH:MM[:SS]]" (also with 'T'), or a Jet day serial
 // (days since 1899-12-30) when numeric. Unreadable dates give null.
+// ISNULL, LEFT and RIGHT are keywords of SQLite's grammar, so those three are called with a
+// quoted name: "isnull"(x) (or simply x IS NULL), "left"(s, n), "right"(s, n).
 // Collation PINYIN orders Chinese names by their reading (zh_CN).
 
 struct sqlite3;

@@ -1,0 +1,182 @@
+#include "CliCommands.h"
+
+#include "store/DataFile.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/StoredForm.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tavenor::cli {
+
+using namespace tavenor::store;
+
+namespace {
+
+// Inspection never writes: the file is opened read-only and in query-only mode.
+QSqlDatabase openForReading(CliContext& ctx) { return openDatabase(ctx.dataFile, OpenMode::ReadOnly); }
+
+QStringList userTables(const QSqlDatabase& db) {
+    QStringList names;
+    QSqlQuery q = exec(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND "
+                                          "name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString quoteIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+int cmdInfo(CliContext& ctx) {
+    QSqlDatabase db = openForReading(ctx);
+    QSqlQuery cfg = exec(db, QStringLiteral("SELECT * FROM dSysCfg LIMIT 1"));
+    const QSqlRecord rec = cfg.record();
+    const bool hasRow = cfg.next();
+    auto field = [&](const char* name) {
+        const int i = rec.indexOf(QString::fromLatin1(name));
+        return hasRow && i >= 0 ? cfg.value(i).toString() : QString();
+    };
+    ctx.out << "schema version\t" << field("SqlVer") << '\n';
+    ctx.out << "title\t" << field("SoftTitle") << '\n';
+    const FileForm form = detectFileForm(ctx.dataFile);
+    ctx.out << "form\t" << (form == FileForm::Stored ? "stored" : "plain") << '\n';
+    for (const QString& table : userTables(db))
+        ctx.out << "rows " << table << '\t'
+                << scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table))
+                       .toLongLong()
+                << '\n';
+    closeDatabase(db);
+    return 0;
+}
+
+int cmdVerify(CliContext& ctx) {
+    QSqlDatabase db = openForReading(ctx);
+    QStringList findings;
+    QSqlQuery check = exec(db, QStringLiteral("PRAGMA integrity_check"));
+    while (check.next()) {
+        const QString line = check.value(0).toString();
+        if (line != QLatin1String("ok"))
+            findings << QStringLiteral("integrity: ") + line;
+    }
+    findings << missingSchemaParts(db);
+    closeDatabase(db);
+    for (const QString& f : findings)
+        ctx.out << f << '\n';
+    if (findings.isEmpty())
+        ctx.out << "ok\n";
+    return findings.isEmpty() ? 0 : 1;
+}
+
+QString cellText(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("[%1 bytes]").arg(v.toByteArray().size());
+    QString s = v.toString();
+    s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+int cmdQuery(CliContext& ctx) {
+    if (ctx.args.size() != 1) {
+        ctx.err << "usage: tavenor-cli query SQL\n";
+        return 2;
+    }
+    QSqlDatabase db = openForReading(ctx);
+    QSqlQuery q = exec(db, ctx.args.first());
+    const QSqlRecord rec = q.record();
+    QStringList header;
+    for (int i = 0; i < rec.count(); ++i)
+        header << rec.fieldName(i);
+    ctx.out << header.join(QLatin1Char('\t')) << '\n';
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < rec.count(); ++i)
+            cells << cellText(q.value(i));
+        ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    q.finish();
+    closeDatabase(db);
+    return 0;
+}
+
+int cmdExportPlain(CliContext& ctx) {
+    if (ctx.args.size() != 1) {
+        ctx.err << "usage: tavenor-cli export-plain OUT\n";
+        return 2;
+    }
+    const QString target = QFileInfo(ctx.args.first()).absoluteFilePath();
+    if (QFileInfo::exists(target)) {
+        ctx.err << "tavenor-cli: " << target << " exists; choose a new file name\n";
+        return 1;
+    }
+    copyDataFile(ctx.dataFile, target);
+    if (!switchHeader(target, FileForm::Plain)) {
+        ctx.err << "tavenor-cli: could not write " << target << '\n';
+        return 1;
+    }
+    ctx.out << target << '\n';
+    return 0;
+}
+
+void printUsage(QTextStream& s) {
+    s << "usage: tavenor-cli [--data FILE] COMMAND [ARGS…]\n\ncommands:\n";
+    for (const CliCommand& c : cliCommands())
+        s << "  " << c.usage << '\n';
+}
+
+} // namespace
+
+const QList<CliCommand>& cliCommands() {
+    static const QList<CliCommand> commands = {
+        {"info", "info                 schema version, title and the row count of every table",
+         cmdInfo},
+        {"verify", "verify               integrity and completeness of the schema (exit 1 on a finding)",
+         cmdVerify},
+        {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
+         cmdQuery},
+        {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
+         cmdExportPlain},
+    };
+    return commands;
+}
+
+int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& out,
+           QTextStream& err) {
+    QStringList args = arguments;
+    QString dataFile = programFolder + QStringLiteral("/data.dat");
+    if (args.size() >= 2 && args.first() == QLatin1String("--data")) {
+        dataFile = args[1];
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("help")) {
+        printUsage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    for (const CliCommand& c : cliCommands()) {
+        if (args.first() != QLatin1String(c.name))
+            continue;
+        if (!QFileInfo::exists(dataFile)) {
+            err << "tavenor-cli: no data file: " << dataFile << '\n';
+            return 1;
+        }
+        CliContext ctx{dataFile, args.mid(1), out, err};
+        try {
+            return c.run(ctx);
+        } catch (const DbError& e) {
+            err << "tavenor-cli: " << e.message() << '\n';
+            return 1;
+        }
+    }
+    err << "tavenor-cli: unknown command " << args.first() << '\n';
+    printUsage(err);
+    return 2;
+}
+
+} // namespace tavenor::cli

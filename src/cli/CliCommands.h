@@ -1,0 +1,31 @@
+#pragma once
+// The commands of tavenor-cli. Each command takes its arguments and the data file, writes its
+// output to `out`, its complaints to `err`, and returns the exit status. Subsystems add their
+// commands to the table in CliCommands.cpp.
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+namespace tavenor::cli {
+
+struct CliContext {
+    QString dataFile;
+    QStringList args; // the words after the command name
+    QTextStream& out;
+    QTextStream& err;
+};
+
+struct CliCommand {
+    const char* name;
+    const char* usage;
+    int (*run)(CliContext&);
+};
+
+const QList<CliCommand>& cliCommands();
+// Parses "[--data FILE] COMMAND ARGS…" and runs the command; the default data file is the
+// data.dat in `programFolder`.
+int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& out,
+           QTextStream& err);
+
+} // namespace tavenor::cli
