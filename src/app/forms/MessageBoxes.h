@@ -1,0 +1,23 @@
+#pragma once
+// The message boxes of the program: information and warning ("友情提示") and the yes/no
+// question ("询问"), owned by a window so they stay in front of it.
+
+#include "../Lifecycle.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tavenor::app {
+
+class MessageBoxes : public UserPrompts {
+public:
+    explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
+    void info(const QString& text) override;
+    void warn(const QString& text) override;
+    bool ask(const QString& question) override;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+} // namespace tavenor::app

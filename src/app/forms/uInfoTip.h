@@ -1,0 +1,25 @@
+#pragma once
+// TInfoTipForm: the information window "信息提示" with one label and "确定", always on top.
+// The borderless variant without a button is the embedded progress tip of the main window.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace tavenor::app {
+
+class TInfoTipForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Kind { WithButton, Embedded };
+    explicit TInfoTipForm(QWidget* parent = nullptr, Kind kind = Kind::WithButton);
+    void showText(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* label_;
+    QPushButton* okButton_ = nullptr;
+};
+
+} // namespace tavenor::app

@@ -1,0 +1,69 @@
+// The desktop program: one running copy per program file, the data module, then the main
+// window.
+#include "SingleInstance.h"
+#include "forms/uMain.h"
+#include "store/Database.h"
+#include "uDataModule.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+namespace {
+
+// An error nobody caught still reaches the user, in words, and the program goes on.
+class TavenorApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const tavenor::store::DbError& e) {
+            report(QStringLiteral("数据库操作出现错误！"), e.message());
+        } catch (const std::bad_alloc&) {
+            report(QStringLiteral("内存不足！"), QString());
+        } catch (const std::exception& e) {
+            report(QStringLiteral("软件出错了"), QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+
+private:
+    static void report(const QString& what, const QString& detail) {
+        QMessageBox::warning(activeWindow(), QStringLiteral("软件出错了"),
+                             detail.isEmpty() ? what : what + QLatin1Char('\n') + detail);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TavenorApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("system"), QStringLiteral("ipclient")})
+        return 0; // the online tools are not part of this program
+
+    QApplication::setApplicationName(QStringLiteral("Tavenor"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavenor"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+
+    const auto paths = tavenor::store::AppPaths::forProgram(QCoreApplication::applicationFilePath());
+    tavenor::app::SingleInstance instance(paths.programFile);
+    if (!instance.claim())
+        return 0;
+
+    tavenor::app::TDM dm(paths);
+    tavenor::app::TfrmMain window(dm);
+    QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
+                     &tavenor::app::TfrmMain::showFromTray);
+    window.show();
+    return app.exec();
+}

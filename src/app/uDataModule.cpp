@@ -1,0 +1,36 @@
+#include "uDataModule.h"
+
+#include "store/Database.h"
+
+namespace tavenor::app {
+
+TDM::TDM(const store::AppPaths& paths, QObject* parent) : QObject(parent), paths_(paths) {
+    setObjectName(QStringLiteral("DM"));
+}
+
+TDM::~TDM() { closeConnection(); }
+
+store::OpenedDataFile TDM::openDataFile() {
+    closeConnection();
+    store::OpenedDataFile opened = store::openDataFile(paths_.dataFile());
+    if (opened.ok())
+        conn_ = opened.db;
+    return opened;
+}
+
+void TDM::close() {
+    if (isOpen() && pickListsLoaded_)
+        pickLists_.save(conn_);
+    closeConnection();
+}
+
+void TDM::closeConnection() {
+    store::closeDatabase(conn_);
+    pickListsLoaded_ = false;
+}
+
+void TDM::openSettings() { settings_ = std::make_unique<store::SettingsFile>(paths_.settingsFile()); }
+
+void TDM::reloadSysConfig() { sysConfig_ = store::readSysConfig(conn_); }
+
+} // namespace tavenor::app
