@@ -1,0 +1,101 @@
+// The main window driven offscreen: the staged start, the failure face and the close.
+#include "AppTestSupport.h"
+#include "app/forms/uInfoTip.h"
+#include "app/forms/uMain.h"
+#include "app/SingleInstance.h"
+#include "store/StoredForm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tavenor;
+using namespace tavenor::testing;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsInStagesAndClosesWithACopy() {
+        ProgramFolder folder;
+        ScriptedPrompts prompts;
+        app::TDM dm(folder.paths);
+        auto* window = new app::TfrmMain(dm, {}, &prompts);
+        QSignalSpy finished(window, &app::TfrmMain::startFinished);
+        window->show();
+        QVERIFY(!dm.started); // stages 2 and 3 wait for the timer
+        QVERIFY(finished.wait(5000));
+        QVERIFY(dm.started);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tavenor"));
+        auto* title = window->findChild<QLabel*>("panelTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Tavenor"));
+        auto* hint = window->findChild<QLabel*>("lbWelcomeHint");
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), app::kWelcomeHint);
+        QVERIFY(!window->infoTip()->isVisible());
+
+        QVERIFY(window->close());
+        QVERIFY(!dm.isOpen());
+        QCOMPARE(store::detectFileForm(folder.paths.closingCopy()), store::FileForm::Stored);
+        QCOMPARE(store::detectFileForm(folder.paths.dataFile()), store::FileForm::Stored);
+        delete window;
+    }
+
+    void missingDataFileShowsTheFailureFace() {
+        ProgramFolder folder(false);
+        ScriptedPrompts prompts;
+        app::TDM dm(folder.paths);
+        app::TfrmMain window(dm, {}, &prompts);
+        window.show();
+        app::TInfoTipForm* tip = window.findChild<app::TInfoTipForm*>("InfoTipForm");
+        QVERIFY(tip);
+        QVERIFY(tip->isVisible());
+        QCOMPARE(tip->windowTitle(), QStringLiteral("信息提示"));
+        QCOMPARE(tip->text(), QStringLiteral("没有数据文件:data.dat! "));
+        QVERIFY(tip->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::qWait(100); // no later stage runs
+        QVERIFY(!dm.started);
+        QVERIFY(window.close());
+        QVERIFY(!QFile::exists(folder.paths.dataFile()));
+    }
+
+    void closeIsIgnoredWhileUpgrading() {
+        ProgramFolder folder;
+        ScriptedPrompts prompts;
+        app::TDM dm(folder.paths);
+        app::TfrmMain window(dm, {}, &prompts);
+        QSignalSpy finished(&window, &app::TfrmMain::startFinished);
+        window.show();
+        QVERIFY(finished.wait(5000));
+        dm.upgrading = true;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(dm.isOpen());
+        dm.upgrading = false;
+        QVERIFY(window.close());
+    }
+
+    // A second start of the same program file asks the first to show itself; another program
+    // file in another folder runs on its own.
+    void oneRunningCopyPerProgramFile() {
+        QTemporaryDir dir;
+        app::SingleInstance first(dir.path() + "/a/tavenor");
+        QVERIFY(first.claim());
+        QSignalSpy shown(&first, &app::SingleInstance::showRequested);
+        app::SingleInstance second(dir.path() + "/a/tavenor");
+        QVERIFY(!second.claim());
+        QVERIFY(shown.wait(3000));
+        app::SingleInstance elsewhere(dir.path() + "/b/tavenor");
+        QVERIFY(elsewhere.claim());
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_main_window.moc"
