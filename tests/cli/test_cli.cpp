@@ -1,0 +1,145 @@
+// tavenor-cli run in-process on real data files: what it prints, its exit status, and that
+// inspection leaves the file as it was.
+#include "../store/TestDataFile.h"
+#include "cli/CliCommands.h"
+#include "store/StoredForm.h"
+
+#include <sqlite3.h>
+
+namespace tavenor::store::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args, const QString& programFolder = QString()) {
+    CliRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = cli::runCli(args, programFolder, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+class CliTest : public DataFileTest {
+protected:
+    CliRun cli(QStringList args) {
+        args.prepend(dataPath());
+        args.prepend(QStringLiteral("--data"));
+        return runCli(args);
+    }
+};
+
+TEST_F(CliTest, InfoNamesVersionTitleAndRowCounts) {
+    const CliRun r = cli({QStringLiteral("info")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("schema version\t1.573")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("title\tTavenor")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("form\tstored")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("rows dFinaType\t5")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("rows tFinaBatch\t0")));
+}
+
+TEST_F(CliTest, DefaultDataFileIsTheOneNextToTheProgram) {
+    const CliRun r = runCli({QStringLiteral("info")}, folder());
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("schema version\t1.573")));
+}
+
+TEST_F(CliTest, VerifyAcceptsTheTemplateWithoutChangingIt) {
+    const QByteArray before = fileBytes(dataPath());
+    const CliRun r = cli({QStringLiteral("verify")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+    EXPECT_EQ(fileBytes(dataPath()), before);
+}
+
+TEST_F(CliTest, VerifyNamesAMissingColumnAndTable) {
+    exec(db(), QStringLiteral("ALTER TABLE dCustInfo DROP COLUMN P5"));
+    exec(db(), QStringLiteral("DROP TABLE tGroupMail"));
+    closeDb();
+    const CliRun r = cli({QStringLiteral("verify")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("缺少列 dCustInfo.P5"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("缺少表 tGroupMail")));
+}
+
+TEST_F(CliTest, VerifyReportsADamagedFile) {
+    QByteArray bytes = fileBytes(dataPath());
+    // Overwrite the middle of the file, well past the header page.
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 8192; ++i)
+        bytes[i] = char(0x5a);
+    ASSERT_TRUE(writeFileBytes(dataPath(), bytes));
+    const CliRun r = cli({QStringLiteral("verify")});
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE((r.out + r.err).trimmed().isEmpty());
+    EXPECT_EQ(fileBytes(dataPath()), bytes);
+}
+
+TEST_F(CliTest, QueryPrintsHeaderAndTabSeparatedRows) {
+    const CliRun r = cli({QStringLiteral("query"),
+                          QStringLiteral("SELECT FinaTypeID, FinaTypeName FROM dFinaType "
+                                         "WHERE FinaTypeID > 30 ORDER BY FinaTypeID")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("FinaTypeID\tFinaTypeName\n31\t应收款\n32\t应付款\n"));
+}
+
+TEST_F(CliTest, QueryCannotWrite) {
+    const QByteArray before = fileBytes(dataPath());
+    for (const char* sql : {"DELETE FROM dFinaType", "DROP TABLE dFinaType",
+                            "UPDATE dSysCfg SET SqlVer='9'"}) {
+        const CliRun r = cli({QStringLiteral("query"), QString::fromLatin1(sql)});
+        EXPECT_EQ(r.status, 1) << sql;
+        EXPECT_FALSE(r.err.isEmpty()) << sql;
+    }
+    EXPECT_EQ(fileBytes(dataPath()), before);
+}
+
+TEST_F(CliTest, ExportPlainWritesAnOrdinarySqliteFile) {
+    const QString out = pathIn(QStringLiteral("plain copy.db"));
+    const CliRun r = cli({QStringLiteral("export-plain"), out});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(detectFileForm(out), FileForm::Plain);
+    EXPECT_EQ(detectFileForm(dataPath()), FileForm::Stored);
+    // Another tool, without our VFS, reads it.
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(out).constData(), &plain, SQLITE_OPEN_READONLY,
+                              "unix"),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(plain, "SELECT count(*) FROM dFinaType", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+    sqlite3_finalize(stmt);
+    sqlite3_close(plain);
+    // An existing file is never overwritten.
+    const CliRun again = cli({QStringLiteral("export-plain"), out});
+    EXPECT_EQ(again.status, 1);
+}
+
+TEST_F(CliTest, UsageErrors) {
+    struct Case {
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{QStringLiteral("--data"), dataPath(), QStringLiteral("frobnicate")}, 2},
+        {{QStringLiteral("--data"), dataPath(), QStringLiteral("query")}, 2},
+        {{QStringLiteral("--data"), pathIn(QStringLiteral("nothing.dat")), QStringLiteral("info")}, 1},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace tavenor::store::test
