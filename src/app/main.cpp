@@ -1,6 +1,7 @@
 // The desktop program: one running copy per program file, the data module, then the main
 // window.
 #include "SingleInstance.h"
+#include "StandardHooks.h"
 #include "forms/uMain.h"
 #include "store/Database.h"
 #include "uDataModule.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         return 0;
 
     tavenor::app::TDM dm(paths);
-    tavenor::app::TfrmMain window(dm);
+    tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
     closeOnTerminate(&window);
