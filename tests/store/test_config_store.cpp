@@ -1,0 +1,139 @@
+// Settings of dUserCfg, the counters of dIDInfo and the login secrets of dSysCfg.
+#include "TestDataFile.h"
+#include "store/ConfigStore.h"
+#include "store/PasswordHash.h"
+
+using namespace tavenor::store;
+using namespace tavenor::store::test;
+
+namespace {
+
+class ConfigStoreTest : public DataFileTest {
+protected:
+    int settingRows(const QString& group, const QString& item) {
+        return scalar(db(), QStringLiteral("SELECT count(*) FROM dUserCfg WHERE CfgGroup = ? AND CfgItem = ?"),
+                      {group, item})
+            .toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigStoreTest, ReadingAMissingSettingStoresItsDefault) {
+    const QString group = QStringLiteral("Param"), item = QStringLiteral("WaitInputTime");
+    EXPECT_EQ(settingRows(group, item), 0);
+    EXPECT_EQ(readSetting(db(), group, item, QStringLiteral("120")), QStringLiteral("120"));
+    EXPECT_EQ(settingRows(group, item), 1);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT CfgText FROM dUserCfg WHERE CfgGroup = ? AND CfgItem = ?"),
+                     {group, item})
+                  .toString(),
+              QStringLiteral("120"));
+    // The stored value wins over a later default, and no second row appears.
+    EXPECT_EQ(readSetting(db(), group, item, QStringLiteral("300")), QStringLiteral("120"));
+    EXPECT_EQ(settingRows(group, item), 1);
+}
+
+TEST_F(ConfigStoreTest, WrittenSettingsReadBackAfterReopening) {
+    const QString footer = QStringLiteral("保留此据做换货凭证（7天内有效）\n   谢谢惠顾!");
+    writeSetting(db(), QStringLiteral("Pos"), QStringLiteral("printFooter"), footer);
+    writeSetting(db(), QStringLiteral("Param"), QStringLiteral("NeedCheckInput"), QStringLiteral("0"));
+    writeSetting(db(), QStringLiteral("Param"), QStringLiteral("NeedCheckInput"), QStringLiteral("-1"));
+    writeSetting(db(), QStringLiteral("Report"), QStringLiteral("BuyPrintDef"), QStringLiteral("it's 100%"));
+    closeDb();
+
+    EXPECT_EQ(readSetting(db(), QStringLiteral("Pos"), QStringLiteral("printFooter"), {}), footer);
+    EXPECT_EQ(readSetting(db(), QStringLiteral("Param"), QStringLiteral("NeedCheckInput"), QStringLiteral("0")),
+              QStringLiteral("-1"));
+    EXPECT_EQ(settingRows(QStringLiteral("Param"), QStringLiteral("NeedCheckInput")), 1);
+    EXPECT_EQ(readSetting(db(), QStringLiteral("Report"), QStringLiteral("BuyPrintDef"), {}),
+              QStringLiteral("it's 100%"));
+}
+
+TEST(SettingIsTrue, BooleanTexts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"true", true},   {"TRUE", true}, {" True ", true}, {"-1", true},  {"1", true},
+        {"false", false}, {"0", false},   {"", false},     {"yes", false}, {"2", false},
+    };
+    for (const auto& [text, wanted] : cases)
+        EXPECT_EQ(settingIsTrue(QString::fromLatin1(text)), wanted) << "'" << text << "'";
+}
+
+TEST_F(ConfigStoreTest, MissingCounterStartsAtOne) {
+    EXPECT_EQ(nextId(db(), QStringLiteral("WarnInfo")), 1);
+    EXPECT_EQ(nextId(db(), QStringLiteral("WarnInfo")), 2);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT count(*) FROM dIDInfo WHERE IDType = 'WarnInfo'")).toInt(), 1);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT IDValue FROM dIDInfo WHERE IDType = 'WarnInfo'")).toInt(), 2);
+    // Counters are independent of each other.
+    EXPECT_EQ(nextId(db(), QStringLiteral("goodsBatchID")), 1);
+}
+
+TEST_F(ConfigStoreTest, AccountNumbersContinueAfterTheCounterpartsAndAreNeverReused) {
+    const int first = nextId(db(), QStringLiteral("FinaID"));
+    EXPECT_EQ(first, 1001);
+    exec(db(), QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaName, Status) VALUES(?, 1, '现金', 0)"),
+         {first});
+    exec(db(), QStringLiteral("DELETE FROM dFinaInfo WHERE FinaID = ?"), {first});
+    closeDb();
+    EXPECT_EQ(nextId(db(), QStringLiteral("FinaID")), 1002);
+}
+
+TEST_F(ConfigStoreTest, ProtectStoredSecretsHashesWhatAnOlderProgramLeftInTheClear) {
+    exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = 'abc123', PwdAnswer = '我的小学'"));
+    EXPECT_TRUE(protectStoredSecrets(db()));
+    SysConfig cfg = readSysConfig(db());
+    EXPECT_TRUE(isSecretHash(cfg.loginPwd));
+    EXPECT_TRUE(isSecretHash(cfg.pwdAnswer));
+    EXPECT_TRUE(verifySecret(cfg.loginPwd, QStringLiteral("abc123")));
+    EXPECT_TRUE(verifySecret(cfg.pwdAnswer, QStringLiteral("我的小学")));
+    EXPECT_FALSE(verifySecret(cfg.loginPwd, QStringLiteral("abc1234")));
+    // A second run finds nothing left to hash and does not hash the hashes again.
+    EXPECT_FALSE(protectStoredSecrets(db()));
+    EXPECT_EQ(readSysConfig(db()).loginPwd, cfg.loginPwd);
+}
+
+TEST_F(ConfigStoreTest, ProtectStoredSecretsKeepsEmptySecretsEmpty) {
+    exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = '', PwdAnswer = ''"));
+    EXPECT_FALSE(protectStoredSecrets(db()));
+    const SysConfig cfg = readSysConfig(db());
+    EXPECT_TRUE(cfg.loginPwd.isEmpty());
+    EXPECT_TRUE(cfg.pwdAnswer.isEmpty());
+    EXPECT_TRUE(verifySecret(cfg.loginPwd, QString()));
+}
+
+TEST_F(ConfigStoreTest, BusiDateAndAppVerAreWritten) {
+    writeBusiDate(db(), QDateTime(QDate(2024, 2, 29), QTime(8, 30, 5)));
+    writeAppVer(db(), QStringLiteral("2.2.0.4"));
+    const SysConfig cfg = readSysConfig(db());
+    EXPECT_EQ(cfg.busiDate, QDateTime(QDate(2024, 2, 29), QTime(8, 30, 5)));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT BusiDate FROM dSysCfg")).toString(),
+              QStringLiteral("2024-02-29 08:30:05"));
+    EXPECT_EQ(cfg.appVer, QStringLiteral("2.2.0.4"));
+}
+
+TEST(VerifySecret, MatchesOnlyTheExactSecret) {
+    const QString hashed = hashSecret(QStringLiteral("abc"));
+    const QString hashedBlank = hashSecret(QStringLiteral(" "));
+    ASSERT_TRUE(isSecretHash(hashed));
+    ASSERT_TRUE(isSecretHash(hashedBlank));
+    EXPECT_TRUE(hashSecret(QString()).isEmpty());
+    const struct {
+        QString stored;
+        const char* secret;
+        bool matches;
+    } cases[] = {
+        {QString(), "", true},       // no password: only the empty field logs in
+        {QString(), " ", false},
+        {QString(), "abc", false},
+        {hashed, "abc", true},
+        {hashed, "abc ", false},     // blanks matter
+        {hashed, " abc", false},
+        {hashed, "ABC", false},
+        {hashed, "", false},
+        {hashedBlank, " ", true},
+        {hashedBlank, "", false},
+        {QStringLiteral("abc"), "abc", false}, // a secret in the clear is no hash
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(verifySecret(c.stored, QString::fromLatin1(c.secret)), c.matches)
+            << "stored '" << c.stored.left(12).toStdString() << "' secret '" << c.secret << "'";
+}
