@@ -122,7 +122,7 @@ bool Lifecycle::stage2(const QDateTime& now) {
 
     if (hooks_.upgradeSchema) {
         dm_.upgrading = true;
-        const bool goOn = hooks_.upgradeSchema(dm_);
+        const bool goOn = hooks_.upgradeSchema(dm_, prompts_);
         dm_.upgrading = false;
         if (!goOn)
             return false;

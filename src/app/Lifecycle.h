@@ -31,11 +31,16 @@ public:
     virtual void info(const QString& text) = 0;
     virtual void warn(const QString& text) = 0;
     virtual bool ask(const QString& question) = 0;
+    // A text shown without a button while a long step runs, and its end.
+    virtual void showProgress(const QString& text) {}
+    virtual void hideProgress() {}
+    // A page of the program's web site, in the system browser.
+    virtual void openUrl(const QString& url) {}
 };
 
 struct LifecycleHooks {
     // Brings an older schema up to date; false ends the program (a file from a newer program).
-    std::function<bool(TDM&)> upgradeSchema;
+    std::function<bool(TDM&, UserPrompts&)> upgradeSchema;
     // Closes the period balances of changed accounts with `closingDay` as their last day.
     std::function<void(TDM&, const QDate& closingDay)> rollPeriodBalances;
     std::function<void(TDM&)> postDueSchedules;

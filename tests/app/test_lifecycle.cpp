@@ -17,7 +17,7 @@ class LifecycleTest : public QObject {
     // Hooks that write their names into `calls`.
     static app::LifecycleHooks recordingHooks(QStringList& calls) {
         app::LifecycleHooks h;
-        h.upgradeSchema = [&calls](app::TDM&) { calls << QStringLiteral("upgrade"); return true; };
+        h.upgradeSchema = [&calls](app::TDM&, app::UserPrompts&) { calls << QStringLiteral("upgrade"); return true; };
         h.rollPeriodBalances = [&calls](app::TDM&, const QDate& day) {
             calls << QStringLiteral("roll ") + day.toString(Qt::ISODate);
         };
@@ -320,7 +320,7 @@ private Q_SLOTS:
         bool couldCloseDuringUpgrade = true;
         app::Lifecycle* lifePtr = nullptr;
         app::LifecycleHooks hooks;
-        hooks.upgradeSchema = [&](app::TDM&) {
+        hooks.upgradeSchema = [&](app::TDM&, app::UserPrompts&) {
             couldCloseDuringUpgrade = lifePtr->canClose();
             return false;
         };
