@@ -1,0 +1,43 @@
+#pragma once
+// Realistic household books of any size, for benchmarks.
+//
+// The books start from the delivered template: 20 user accounts (cash, bank, two US-dollar
+// accounts, receivables, payables), then years of finance batches ending on `lastDay`,
+// several per day at random times. Most batches are income or expense with one to three
+// detail lines over the template's items; some are transfers between two accounts (a special
+// business: one tSpeciBusi row and two batches, types 3 and 4, without details).
+//
+// The rows keep every stored invariant of the ledger: batches are written in ascending
+// BusiDate, so ID order matches the counting order of an account; each batch's CurBal is the
+// account's balance right after it and dFinaInfo.CurBal the sum of its batches, all summed
+// exactly as Money; the counters of dIDInfo stand at the last numbers handed out.
+//
+// The same options and seed give the same books.
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+namespace tavenor::bench {
+
+struct BooksOptions {
+    std::int64_t batches = 100000; // finance batches in total, transfers counting two
+    std::uint64_t seed = 1;
+    QDate lastDay; // last business day; invalid means yesterday
+    int years = 10;
+};
+
+struct BooksSummary {
+    std::int64_t batches = 0;
+    std::int64_t details = 0;
+    std::int64_t transfers = 0;
+    int accounts = 0;
+    QDate firstDay;
+    QDate lastDay;
+};
+
+// Writes the books into a new data file at `path` (which must not exist).
+// Throws store::DbError.
+BooksSummary generateBooks(const QString& path, const BooksOptions& options);
+
+} // namespace tavenor::bench

@@ -1,0 +1,87 @@
+// Writes realistic books of a given size into a new data file:
+//   generate-books --batches N --out FILE [--seed S] [--last-day YYYY-MM-DD] [--plain]
+// --plain also writes FILE.plain.db, a plain SQLite copy that other SQLite tools open.
+#include "BooksGenerator.h"
+
+#include "store/DataFile.h"
+#include "store/Database.h"
+#include "store/StoredForm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: generate-books --batches N --out FILE [--seed S] "
+                         "[--last-day YYYY-MM-DD] [--plain]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    tavenor::bench::BooksOptions options;
+    options.batches = -1;
+    QString out;
+    bool plain = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--batches") && hasValue)
+            options.batches = args[++i].toLongLong(&ok);
+        else if (a == QLatin1String("--seed") && hasValue)
+            options.seed = args[++i].toULongLong(&ok);
+        else if (a == QLatin1String("--last-day") && hasValue) {
+            options.lastDay = QDate::fromString(args[++i], Qt::ISODate);
+            ok = options.lastDay.isValid();
+        } else if (a == QLatin1String("--out") && hasValue)
+            out = args[++i];
+        else if (a == QLatin1String("--plain"))
+            plain = true;
+        else
+            return usage();
+        if (!ok)
+            return usage();
+    }
+    if (out.isEmpty() || options.batches < 0)
+        return usage();
+    out = QFileInfo(out).absoluteFilePath();
+    const QString plainCopy = out + QStringLiteral(".plain.db");
+    for (const QString& f : plain ? QStringList{out, plainCopy} : QStringList{out}) {
+        if (QFileInfo::exists(f)) {
+            std::fprintf(stderr, "generate-books: %s exists; choose a new file name\n",
+                         qPrintable(f));
+            return 1;
+        }
+    }
+
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const tavenor::bench::BooksSummary s = tavenor::bench::generateBooks(out, options);
+        std::printf("%s: %lld batches (%lld transfers), %lld details, %d accounts, %s to %s, "
+                    "%.1f s\n",
+                    qPrintable(out), (long long)s.batches, (long long)s.transfers,
+                    (long long)s.details, s.accounts, qPrintable(s.firstDay.toString(Qt::ISODate)),
+                    qPrintable(s.lastDay.toString(Qt::ISODate)), timer.elapsed() / 1000.0);
+        if (plain) {
+            // The same steps as tavenor-cli export-plain.
+            tavenor::store::copyDataFile(out, plainCopy);
+            if (!tavenor::store::switchHeader(plainCopy, tavenor::store::FileForm::Plain)) {
+                std::fprintf(stderr, "generate-books: could not write %s\n", qPrintable(plainCopy));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(plainCopy));
+        }
+    } catch (const tavenor::store::DbError& e) {
+        std::fprintf(stderr, "generate-books: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
