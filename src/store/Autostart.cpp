@@ -14,14 +14,19 @@ namespace {
 // Quoting of an argument in an Exec line of a desktop entry: the path is one argument, whatever
 // characters it holds.
 QString quoteExecArgument(const QString& arg) {
+    // Two levels of escapes: inside the quotes a double quote, backtick, dollar or backslash
+    // takes a backslash, and the string value then escapes every backslash once more, so a
+    // literal backslash becomes four.
     QString out;
     for (QChar c : arg) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        if (c == QLatin1Char('%'))
-            out += QLatin1Char('%');
-        out += c;
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\\\\\");
+        else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            out += QStringLiteral("\\\\") + c;
+        else if (c == QLatin1Char('%'))
+            out += QStringLiteral("%%");
+        else
+            out += c;
     }
     return QLatin1Char('"') + out + QLatin1Char('"');
 }

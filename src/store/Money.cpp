@@ -52,7 +52,10 @@ std::optional<Money> Money::parse(QStringView text) {
         return std::nullopt;
     for (int d = std::min(fractionDigits, 4); d < 4; ++d)
         fraction *= 10;
-    std::int64_t units = whole * kScale + fraction + (roundUp ? 1 : 0);
+    const std::int64_t below = fraction + (roundUp ? 1 : 0);
+    if (whole > (INT64_MAX - below) / kScale)
+        return std::nullopt; // "922337203685477.99" would overflow
+    std::int64_t units = whole * kScale + below;
     return Money(negative ? -units : units);
 }
 
