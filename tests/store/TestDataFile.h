@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace tavenor::store::test {
 
 // The template is made once per test process (hashing the factory password is deliberately

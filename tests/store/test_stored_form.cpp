@@ -118,6 +118,8 @@ struct PlainSource {
     void (*make)(const QString& path);
 };
 
+void PrintTo(const PlainSource& source, std::ostream* os) { *os << source.name; }
+
 void plainBySwitch(const QString& path) {
     ASSERT_TRUE(QFile::copy(pristineTemplate(), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
