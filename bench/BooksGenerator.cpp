@@ -456,7 +456,7 @@ BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
     QSqlDatabase db = store::openDatabase(path, store::OpenMode::ReadWrite);
     try {
         // A generous cache keeps the six indexes of tFinaBatch in memory while rows go in.
-        store::exec(db, QStringLiteral("PRAGMA cache_size=-262144"));
+        store::exec(db, QStringLiteral("PRAGMA cache_size=-65536"));
         Random random(options.seed);
         store::Transaction tx(db);
         Writer writer(db, random, summary.firstDay);
