@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
+#include "store/uFunc.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -124,6 +125,46 @@ int cmdExportPlain(CliContext& ctx) {
     return 0;
 }
 
+// One result line per argument, or per line of standard input when there is no argument.
+template <typename Convert>
+int eachInputLine(CliContext& ctx, Convert convert) {
+    int status = 0;
+    auto one = [&](const QString& input) {
+        if (!convert(input, ctx.out))
+            status = 1;
+        ctx.out << '\n';
+    };
+    if (!ctx.args.isEmpty()) {
+        for (const QString& arg : ctx.args)
+            one(arg);
+        return status;
+    }
+    QString line;
+    while (ctx.in.readLineInto(&line))
+        one(line);
+    return status;
+}
+
+int cmdCapitals(CliContext& ctx) {
+    return eachInputLine(ctx, [&](const QString& input, QTextStream& out) {
+        bool ok = false;
+        const double amount = input.trimmed().toDouble(&ok);
+        if (!ok) {
+            ctx.err << "tavenor-cli: not an amount: " << input << '\n';
+            return false;
+        }
+        out << amountInCapitals(amount);
+        return true;
+    });
+}
+
+int cmdInitials(CliContext& ctx) {
+    return eachInputLine(ctx, [](const QString& input, QTextStream& out) {
+        out << nameInitials(input);
+        return true;
+    });
+}
+
 void printUsage(QTextStream& s) {
     s << "usage: tavenor-cli [--data FILE] COMMAND [ARGS…]\n\ncommands:\n";
     for (const CliCommand& c : cliCommands())
@@ -142,12 +183,16 @@ const QList<CliCommand>& cliCommands() {
          cmdQuery},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
+        {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
+         cmdCapitals, false},
+        {"initials", "initials [TEXT…]     the initials of names for quick search (stdin without TEXT)",
+         cmdInitials, false},
     };
     return commands;
 }
 
-int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& out,
-           QTextStream& err) {
+int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
+           QTextStream& out, QTextStream& err) {
     QStringList args = arguments;
     QString dataFile = programFolder + QStringLiteral("/data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {
@@ -162,11 +207,11 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
     for (const CliCommand& c : cliCommands()) {
         if (args.first() != QLatin1String(c.name))
             continue;
-        if (!QFileInfo::exists(dataFile)) {
+        if (c.needsData && !QFileInfo::exists(dataFile)) {
             err << "tavenor-cli: no data file: " << dataFile << '\n';
             return 1;
         }
-        CliContext ctx{dataFile, args.mid(1), out, err};
+        CliContext ctx{dataFile, args.mid(1), in, out, err};
         try {
             return c.run(ctx);
         } catch (const DbError& e) {

@@ -1,7 +1,8 @@
 #pragma once
-// The commands of tavenor-cli. Each command takes its arguments and the data file, writes its
-// output to `out`, its complaints to `err`, and returns the exit status. Subsystems add their
-// commands to the table in CliCommands.cpp.
+// The commands of tavenor-cli. Each command takes its arguments and the data file (when it
+// needs one), reads standard input from `in` when it works on lines, writes its output to
+// `out`, its complaints to `err`, and returns the exit status. Subsystems add their commands to
+// the table in CliCommands.cpp.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@ namespace tavenor::cli {
 struct CliContext {
     QString dataFile;
     QStringList args; // the words after the command name
+    QTextStream& in;
     QTextStream& out;
     QTextStream& err;
 };
@@ -20,12 +22,13 @@ struct CliCommand {
     const char* name;
     const char* usage;
     int (*run)(CliContext&);
+    bool needsData = true; // false: the command runs without a data file
 };
 
 const QList<CliCommand>& cliCommands();
 // Parses "[--data FILE] COMMAND ARGS…" and runs the command; the default data file is the
 // data.dat in `programFolder`.
-int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& out,
-           QTextStream& err);
+int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
+           QTextStream& out, QTextStream& err);
 
 } // namespace tavenor::cli

@@ -15,11 +15,13 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args, const QString& programFolder = QString()) {
+CliRun runCli(const QStringList& args, const QString& programFolder = QString(),
+              QString standardInput = QString()) {
     CliRun run;
+    QTextStream in(&standardInput, QIODevice::ReadOnly);
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.status = cli::runCli(args, programFolder, out, err);
+    run.status = cli::runCli(args, programFolder, in, out, err);
     out.flush();
     err.flush();
     return run;
@@ -139,6 +141,45 @@ TEST_F(CliTest, UsageErrors) {
         EXPECT_EQ(r.status, c.status) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.err.isEmpty());
     }
+}
+
+// Capitals and initials need no data file: none exists in the program folder here.
+TEST(CliLineCommands, OneResultLinePerArgument) {
+    const QTemporaryDir empty;
+    const CliRun capitals = runCli(
+        {QStringLiteral("capitals"), QStringLiteral("1234.5"), QStringLiteral("0"),
+         QStringLiteral("100000")},
+        empty.path());
+    EXPECT_EQ(capitals.status, 0) << capitals.err.toStdString();
+    EXPECT_EQ(capitals.out, QStringLiteral("壹仟贰佰叁拾肆元伍角\n\n壹拾万元整\n"));
+
+    const CliRun initials = runCli(
+        {QStringLiteral("initials"), QStringLiteral("苹果汁500ml"), QStringLiteral("a b")},
+        empty.path());
+    EXPECT_EQ(initials.status, 0) << initials.err.toStdString();
+    EXPECT_EQ(initials.out, QStringLiteral("PGZ500ML\nA_B\n"));
+}
+
+TEST(CliLineCommands, StandardInputWhenNoArgument) {
+    const QTemporaryDir empty;
+    const CliRun capitals = runCli({QStringLiteral("capitals")}, empty.path(),
+                                   QStringLiteral("10\n1005.20\n0.05\n"));
+    EXPECT_EQ(capitals.status, 0) << capitals.err.toStdString();
+    EXPECT_EQ(capitals.out, QStringLiteral("壹拾元整\n壹仟零伍元贰角\n伍分\n"));
+
+    const CliRun initials =
+        runCli({QStringLiteral("initials")}, empty.path(), QStringLiteral("abc\nab-1\n"));
+    EXPECT_EQ(initials.status, 0) << initials.err.toStdString();
+    EXPECT_EQ(initials.out, QStringLiteral("ABC\nAB_1\n"));
+}
+
+TEST(CliLineCommands, AnInputThatIsNoAmountKeepsItsLineAndFails) {
+    const QTemporaryDir empty;
+    const CliRun r = runCli({QStringLiteral("capitals")}, empty.path(),
+                            QStringLiteral("12\nzwölf\n-5\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QStringLiteral("壹拾贰元整\n\n\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("zwölf"))) << r.err.toStdString();
 }
 
 } // namespace
