@@ -50,8 +50,21 @@ void removeWithJournal(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+void syncFolderOf(const QString& path) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The new file takes the old one's name in one step; the folder entry is flushed so the
+// replacement survives a power cut.
 bool renameOver(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolderOf(to);
+    return true;
 }
 
 } // namespace
@@ -62,11 +75,7 @@ bool syncToDisk(const QString& path) {
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(path);
     return ok;
 }
 
@@ -112,6 +121,8 @@ OpenedDataFile openDataFile(const QString& path) {
 
     const QString work = workingFileNear(path);
     try {
+        // The compaction touches each page once: a large cache would only cost memory.
+        exec(result.db, QStringLiteral("PRAGMA cache_size=-2000"));
         exec(result.db, QStringLiteral("VACUUM INTO ?"), {work});
         closeDatabase(result.db);
         QFile::setPermissions(work, QFile::permissions(path));

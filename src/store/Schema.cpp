@@ -268,7 +268,8 @@ QString typeSql(ColumnType type, int width) {
     switch (type) {
     case T::Counter: return QStringLiteral("INTEGER");
     case T::Integer: return QStringLiteral("INTEGER");
-    case T::Currency: return QStringLiteral("CURRENCY");
+    // REAL affinity keeps whole amounts real too, so no division in a report truncates.
+    case T::Currency: return QStringLiteral("CURRENCY REAL");
     case T::Double: return QStringLiteral("DOUBLE");
     case T::DateTime: return QStringLiteral("DATETIME");
     case T::Text: return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(width);

@@ -49,4 +49,16 @@ bool SettingsFile::sync() {
     return settings_->status() != QSettings::AccessError;
 }
 
+QString siteUrl(const SettingsFile* settings, const QString& page) {
+    QString base = QStringLiteral("https://www.tavenor.example/");
+    if (settings) {
+        const QString configured = settings->text(QStringLiteral("System"), QStringLiteral("SiteUrl")).trimmed();
+        if (!configured.isEmpty())
+            base = configured;
+    }
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + page;
+}
+
 } // namespace tavenor::store

@@ -30,4 +30,8 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
+// A page of the program's web site. The site's address is the setting System/SiteUrl, with a
+// neutral default, so no address is built into the program.
+QString siteUrl(const SettingsFile* settings, const QString& page = {});
+
 } // namespace tavenor::store

@@ -66,6 +66,31 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& starterList
 
 } // namespace
 
+void insertSeedCurrencies(const QSqlDatabase& db) {
+    exec(db, QStringLiteral("INSERT INTO dCurInfo(CurType, CurTypeName, CurRate) VALUES"
+                            "(0, '元', 1), (1, '港元', 0.88), (2, '美元', 6.82), (3, '日元', 0.072)"));
+}
+
+void insertCounterpartAccounts(const QSqlDatabase& db) {
+    const std::pair<int, const char*> accounts[] = {{101, "大众客户"}, {102, "普通供应商"}};
+    for (const auto& [finaId, name] : accounts)
+        exec(db,
+             QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, "
+                            "CurBal, BankID, BankLogin, IsUpdate, Status) "
+                            "SELECT ?, ?, 0, ?, 0, 0, 0, '', 0, 2 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM dFinaInfo WHERE FinaID = ?)"),
+             {finaId, finaId == 101 ? 31 : 32, QString::fromUtf8(name), finaId});
+}
+
+QStringList starterPickList(const QString& list) {
+    QStringList texts;
+    for (const auto& [name, entries] : starterLists())
+        if (list == QLatin1String(name))
+            for (const char* t : entries)
+                texts << QString::fromUtf8(t);
+    return texts;
+}
+
 void seedTemplate(const QSqlDatabase& db, const QDate& madeOn) {
     Transaction tx(db);
     exec(db,
@@ -81,15 +106,8 @@ void seedTemplate(const QSqlDatabase& db, const QDate& madeOn) {
         exec(db, QStringLiteral("INSERT INTO dFinaType(FinaTypeID, FinaTypeName) VALUES(?, ?)"),
              {code, QString::fromUtf8(name)});
 
-    exec(db, QStringLiteral("INSERT INTO dCurInfo(CurType, CurTypeName, CurRate) VALUES"
-                            "(0, '元', 1), (1, '港元', 0.88), (2, '美元', 6.82), (3, '日元', 0.072)"));
-
-    // The general customer and the ordinary supplier, counterparts of goods bills.
-    exec(db, QStringLiteral(
-                 "INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, "
-                 "BankID, BankLogin, IsUpdate, Status) VALUES"
-                 "(101, 31, 0, '大众客户', 0, 0, 0, '', 0, 2),"
-                 "(102, 32, 0, '普通供应商', 0, 0, 0, '', 0, 2)"));
+    insertSeedCurrencies(db);
+    insertCounterpartAccounts(db);
 
     int itemId = 0;
     auto addTree = [&](int itemType, const std::vector<ItemGroup>& groups) {
@@ -122,11 +140,12 @@ void seedTemplate(const QSqlDatabase& db, const QDate& madeOn) {
                             "('FinaItemID', ?)"),
          {itemId});
 
-    for (const auto& [list, texts] : starterLists()) {
+    for (const auto& entry : starterLists()) {
+        const QString list = QString::fromLatin1(entry.first);
         int recNo = 0;
-        for (const char* t : texts)
+        for (const QString& text : starterPickList(list))
             exec(db, QStringLiteral("INSERT INTO dDefInfo(DefType, RecNo, DefText) VALUES(?, ?, ?)"),
-                 {QString::fromLatin1(list), ++recNo, QString::fromUtf8(t)});
+                 {list, ++recNo, text});
     }
     tx.commit();
 }

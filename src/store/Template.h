@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace tavenor::store {
 
@@ -14,6 +15,14 @@ namespace tavenor::store {
 // items still show their lines.
 inline constexpr int kBalanceCorrectionItemID = 999999; // "余额调整"
 inline constexpr int kUnassignedItemID = 999998;        // "未分类"
+
+// Seed rows that older files receive when they are brought up to date, too.
+void insertSeedCurrencies(const QSqlDatabase& db);   // 元, 港元, 美元, 日元
+// The general customer (101, a receivable) and the ordinary supplier (102, a payable); an
+// account number already in use is left to its account.
+void insertCounterpartAccounts(const QSqlDatabase& db);
+// The starter entries of a pick-list ("FinaDebit", "FinaCredit", …), empty for other lists.
+QStringList starterPickList(const QString& list);
 
 // Fills a database that holds the current schema with the seed rows and the starter content.
 void seedTemplate(const QSqlDatabase& db, const QDate& madeOn);
