@@ -34,7 +34,8 @@ std::vector<TreeNode> buildTree(const std::vector<TreeRow>& rows) {
             node.imageIndex = 1;
         }
         nodes.push_back(node);
-        firstNodeOfKey.insert(row.id, firstNodeOfKey.value(row.id, int(nodes.size()) - 1));
+        if (!firstNodeOfKey.contains(row.id))
+            firstNodeOfKey.insert(row.id, int(nodes.size()) - 1);
     }
     return nodes;
 }

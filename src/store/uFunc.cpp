@@ -82,7 +82,8 @@ QString tidyCapitals(QString text) {
 } // namespace
 
 QString amountInCapitals(double amount) {
-    if (amount > 999999999999.99 || amount == 0 || amount < 0.01)
+    // Written so that NaN is refused too.
+    if (!(amount >= 0.01 && amount <= 999999999999.99))
         return {};
     return tidyCapitals(capitalsBySteps(amount));
 }

@@ -2,6 +2,8 @@
 #include "TestDataFile.h"
 #include "store/uFunc.h"
 
+#include <limits>
+
 namespace tavenor::store::test {
 namespace {
 
@@ -23,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Outside the range: nothing.
         CapitalsCase{0, ""}, CapitalsCase{-5, ""}, CapitalsCase{-0.5, ""}, CapitalsCase{0.004, ""},
         CapitalsCase{1000000000000.0, ""},
+        CapitalsCase{std::numeric_limits<double>::quiet_NaN(), ""},
+        CapitalsCase{std::numeric_limits<double>::infinity(), ""},
         // Whole yuan, zeros inside and at the end.
         CapitalsCase{1, "壹元整"}, CapitalsCase{10.00, "壹拾元整"},
         CapitalsCase{100.00, "壹佰元整"}, CapitalsCase{100000.00, "壹拾万元整"},
