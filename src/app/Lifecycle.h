@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace tavenor::app {
 
@@ -31,6 +32,11 @@ public:
     virtual void info(const QString& text) = 0;
     virtual void warn(const QString& text) = 0;
     virtual bool ask(const QString& question) = 0;
+    // An input box; nothing when cancelled. Hidden input shows no characters (passwords).
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         bool hidden) {
+        return std::nullopt;
+    }
     // A text shown without a button while a long step runs, and its end.
     virtual void showProgress(const QString& text) {}
     virtual void hideProgress() {}

@@ -11,6 +11,7 @@
 #include "store/SettingsFile.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <memory>
 
@@ -20,6 +21,8 @@ namespace tavenor::app {
 inline constexpr char kAppVersionText[] = "newest version:2.2.0.4";
 // The edition word of the finance face; others choose the goods face or the tool faces.
 inline constexpr char kFinanceEdition[] = "orlisk";
+// The edition word of the goods face (purchases, sales and stock first).
+inline constexpr char kGoodsEdition[] = "goods";
 
 class TDM : public QObject {
     Q_OBJECT
@@ -56,6 +59,9 @@ public:
     bool upgrading = false; // the schema upgrade runs; a close request is ignored
     bool checkIdle = false; // idle lock switched on
     int idleSeconds = 120;  // idle time before the lock
+
+    // Where messages for the main window go (MainMessages.h); empty before it exists.
+    QPointer<QObject> mainWindow;
 
 private:
     store::AppPaths paths_;

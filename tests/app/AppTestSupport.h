@@ -40,6 +40,14 @@ struct ScriptedPrompts : app::UserPrompts {
         questions << q;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    // Input boxes: the prompts shown, answered from `inputs` (cancelled when it runs out).
+    QStringList inputPrompts;
+    QList<std::optional<QString>> inputs;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 bool hidden) override {
+        inputPrompts << caption + QLatin1Char('|') + prompt;
+        return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+    }
 };
 
 // Adds `count` plain batches to a closed data file.

@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace tavenor::app {
@@ -31,6 +32,20 @@ void MessageBoxes::warn(const QString& text) {
 bool MessageBoxes::ask(const QString& question) {
     return showBox(owner_, QMessageBox::Question, QStringLiteral("询问"), question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> MessageBoxes::input(const QString& caption, const QString& prompt,
+                                           bool hidden) {
+    QInputDialog box(owner_);
+    box.setObjectName(QStringLiteral("InputBox"));
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 } // namespace tavenor::app

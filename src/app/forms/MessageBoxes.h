@@ -15,6 +15,8 @@ public:
     void info(const QString& text) override;
     void warn(const QString& text) override;
     bool ask(const QString& question) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 bool hidden) override;
 
 private:
     QPointer<QWidget> owner_;

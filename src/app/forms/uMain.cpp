@@ -1,39 +1,64 @@
 #include "uMain.h"
 
+#include "../FuncRights.h"
+#include "FrameDrag.h"
+#include "uComingSoon.h"
+#include "uFuncRight.h"
 #include "uInfoTip.h"
+#include "uMainStatus.h"
+#include "uMainTray.h"
+#include "uPwdPage.h"
+#include "uWelcome.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 namespace tavenor::app {
 
+namespace {
+// Hands freed memory back to the system, as the window does after login and now and then.
+void trimWorkingSet() { ::malloc_trim(0); }
+
+const QColor kCurrentPageColour(255, 0, 128);
+} // namespace
+
 TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget* parent)
-    : QMainWindow(parent), dm_(dm), boxes_(this),
-      lifecycle_(dm, prompts ? *prompts : static_cast<UserPrompts&>(boxes_), std::move(hooks)) {
+    : QMainWindow(parent), dm_(dm), boxes_(this), prompts_(prompts ? prompts : &boxes_),
+      lifecycle_(dm, *prompts_, withFrameSteps(std::move(hooks))),
+      input_(new InputActivity(this)),
+      idleWatch_(steadyNowMs, [this] { return input_->lastInputMs(); }) {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tavenor"));
     resize(1000, 680);
-
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pgWelcome"));
-    auto* layout = new QVBoxLayout(central);
-    panelTitle_ = new QLabel(QStringLiteral("Tavenor"), central);
-    panelTitle_->setObjectName(QStringLiteral("panelTitle"));
-    QFont titleFont = panelTitle_->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    panelTitle_->setFont(titleFont);
-    welcomeHint_ = new QLabel(kWelcomeHint, central);
-    welcomeHint_->setObjectName(QStringLiteral("lbWelcomeHint"));
-    welcomeHint_->setWordWrap(true);
-    layout->addWidget(panelTitle_);
-    layout->addWidget(welcomeHint_);
-    layout->addStretch();
-    setCentralWidget(central);
+    dm_.mainWindow = this;
+    qApp->installEventFilter(input_);
+    buildFrame();
     infoTip_ = new TInfoTipForm(this);
+
+    // The default handlers; the parts that own the other messages register theirs.
+    setMessageHandler(MainMessage::FuncRight, [this](const MainMessageEvent&) { openFuncRights(); });
+    setMessageHandler(MainMessage::CopyData, [this](const MainMessageEvent& e) {
+        if (e.wParam == kCopyDataShowText)
+            prompts_->info(e.text);
+    });
+    setItemPage(QStringLiteral("DefPwdAction"), [this](QWidget* parent) {
+        auto* page = new TPwdPage(dm_, *prompts_, parent);
+        connect(page, &TPwdPage::userNameChanged, this, &TfrmMain::rebuildTitle);
+        connect(page, &TPwdPage::funcRightRequested, this, &TfrmMain::openFuncRights);
+        return page;
+    });
 
     stage1_ = lifecycle_.stage1();
     if (!stage1_.ok) {
@@ -44,6 +69,9 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
     QApplication::setApplicationDisplayName(stage1_.title);
     setWindowTitle(stage1_.title);
     panelTitle_->setText(stage1_.title);
+    welcome_->prepareLogin(stage1_.prefillPassword, stage1_.recoveryEnabled);
+    if (dm_.editionWord() == QLatin1String(kGoodsEdition))
+        welcome_->showGoodsFace();
     stageTimer_ = new QTimer(this);
     stageTimer_->setSingleShot(true);
     connect(stageTimer_, &QTimer::timeout, this, &TfrmMain::runStage2);
@@ -51,8 +79,116 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
 }
 
 TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(input_);
     if (!shutDown_)
         lifecycle_.shutdown();
+}
+
+// The frame's own steps, around the steps the other parts fill in.
+LifecycleHooks TfrmMain::withFrameSteps(LifecycleHooks hooks) {
+    hooks.prepareWindows = [this, parts = hooks.prepareWindows](TDM& dm) {
+        registerHotKeys();
+        if (parts)
+            parts(dm);
+        applyRights();
+    };
+    hooks.openWorkingFace = [this, parts = hooks.openWorkingFace](TDM& dm) {
+        setWorkingEnabled(true);
+        welcome_->hideLoginPanel();
+        if (parts)
+            parts(dm); // the journal in its first mode
+        openWorkingFace();
+    };
+    return hooks;
+}
+
+void TfrmMain::buildFrame() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("frameMain"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(kFrameNearEdge, kFrameNearEdge, kFrameNearEdge, kFrameNearEdge);
+    layout->setSpacing(2);
+
+    auto* top = new QWidget(central);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(6, 2, 2, 2);
+    panelTitle_ = new QLabel(QStringLiteral("Tavenor"), top);
+    panelTitle_->setObjectName(QStringLiteral("panelTitle"));
+    QFont titleFont = panelTitle_->font();
+    titleFont.setPointSize(titleFont.pointSize() + 4);
+    titleFont.setBold(true);
+    panelTitle_->setFont(titleFont);
+    topRow->addWidget(panelTitle_, 1);
+    auto frameButton = [top, topRow](const char* name, const QString& text, const char* tip) {
+        auto* b = new QToolButton(top);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(QString::fromUtf8(tip));
+        b->setAutoRaise(true);
+        b->setFixedSize(28, 24);
+        topRow->addWidget(b);
+        return b;
+    };
+    connect(frameButton("btnMinimize", QStringLiteral("—"), "最小化"), &QToolButton::clicked,
+            this, &QWidget::showMinimized);
+    connect(frameButton("btnMaximize", QStringLiteral("□"), "最大化"), &QToolButton::clicked,
+            this, &TfrmMain::toggleMaximised);
+    connect(frameButton("btnClose", QStringLiteral("✕"), "关闭"), &QToolButton::clicked, this,
+            &QWidget::close);
+    WindowDrag::install(top);
+    WindowDrag::install(panelTitle_);
+    layout->addWidget(top);
+
+    tbrMain_ = new QWidget(central);
+    tbrMain_->setObjectName(QStringLiteral("tbrMain"));
+    auto* bar = new QHBoxLayout(tbrMain_);
+    bar->setContentsMargins(2, 2, 2, 2);
+    for (const MainPage& page : mainPages()) {
+        auto* b = new QToolButton(tbrMain_);
+        b->setObjectName(page.button);
+        b->setText(page.caption);
+        b->setToolTip(page.hint);
+        b->setAutoRaise(true);
+        b->setMinimumSize(84, 32);
+        b->setEnabled(page.index == 0);
+        connect(b, &QToolButton::clicked, this, [this, i = page.index] { showPage(i); });
+        bar->addWidget(b);
+        pageButtons_ << b;
+    }
+    bar->addStretch();
+    WindowDrag::install(tbrMain_);
+    layout->addWidget(tbrMain_);
+
+    pgMain_ = new QStackedWidget(central);
+    pgMain_->setObjectName(QStringLiteral("pgMain"));
+    PressSink::install(pgMain_);
+    welcome_ = new TWelcomePage(dm_, *prompts_, pgMain_);
+    connect(welcome_, &TWelcomePage::loginPressed, this, &TfrmMain::login);
+    connect(welcome_, &TWelcomePage::goodsButtonPressed, this, &TfrmMain::pressGoodsButton);
+    pgMain_->addWidget(welcome_);
+    for (const MainPage& page : mainPages()) {
+        if (page.index == 0)
+            continue;
+        auto* nav = new TNavPage(
+            page, [this](const NavItem& item, QWidget* parent) { return makeItemPage(item, parent); },
+            pgMain_);
+        pgMain_->addWidget(nav);
+        navPages_.insert(page.index, nav);
+    }
+    layout->addWidget(pgMain_, 1);
+    setCentralWidget(central);
+    markPageButton(0);
+
+    status_ = new TMainStatusBar(this);
+    setStatusBar(status_);
+    tray_ = new TMainTray(this);
+    connect(tray_, &TMainTray::restoreRequested, this, &TfrmMain::showFromTray);
+    connect(tray_, &TMainTray::quitRequested, this, &QWidget::close);
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &TfrmMain::timerTick);
 }
 
 void TfrmMain::runStage2() {
@@ -62,6 +198,10 @@ void TfrmMain::runStage2() {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }
+    // The tool-only editions start out of the way.
+    if (dm_.editionWord() != QLatin1String(kFinanceEdition) &&
+        dm_.editionWord() != QLatin1String(kGoodsEdition))
+        showMinimized();
     disconnect(stageTimer_, nullptr, this, nullptr);
     connect(stageTimer_, &QTimer::timeout, this, &TfrmMain::runStage3);
     stageTimer_->start(20);
@@ -70,12 +210,102 @@ void TfrmMain::runStage2() {
 void TfrmMain::runStage3() {
     lifecycle_.stage3();
     stageTimer_->deleteLater();
+    welcome_->setLoginEnabled(true);
+    if (dm_.editionWord() == QLatin1String(kFinanceEdition))
+        welcome_->focusPassword();
+    timer1_->start();
     Q_EMIT startFinished();
 }
 
 void TfrmMain::showFailureFace(const QString& message) {
-    welcomeHint_->setText(kWelcomeHint);
+    tbrMain_->hide();
+    welcome_->showFailureFace();
     infoTip_->showText(message);
+}
+
+bool TfrmMain::showPage(int index) {
+    const int current = pgMain_->currentIndex();
+    if (index < 0 || index >= pgMain_->count())
+        return false;
+    if (index != 0 && !dm_.loggedIn)
+        return false;
+    if (index == current)
+        return true;
+    Q_EMIT pageLeaving(current);
+    pgMain_->setCurrentIndex(index);
+    if (TNavPage* nav = navPages_.value(index))
+        nav->refresh();
+    markPageButton(index);
+    return true;
+}
+
+int TfrmMain::currentPage() const { return pgMain_->currentIndex(); }
+
+void TfrmMain::markPageButton(int index) {
+    for (int i = 0; i < pageButtons_.size(); ++i) {
+        QToolButton* b = pageButtons_[i];
+        QFont font = b->font();
+        font.setBold(i == index);
+        b->setFont(font);
+        QPalette palette = b->palette();
+        palette.setColor(QPalette::ButtonText, i == index ? kCurrentPageColour : QColor(Qt::black));
+        b->setPalette(palette);
+    }
+}
+
+void TfrmMain::setWorkingEnabled(bool enabled) {
+    for (int i = 1; i < pageButtons_.size(); ++i)
+        pageButtons_[i]->setEnabled(enabled);
+    for (TNavPage* nav : std::as_const(navPages_))
+        nav->setItemsEnabled(enabled);
+}
+
+void TfrmMain::login(const QString& typed) {
+    switch (loginGate_.press(dm_.sysConfig().loginPwd, typed)) {
+    case LoginOutcome::CloseProgram:
+        close();
+        return;
+    case LoginOutcome::WrongPassword:
+        prompts_->warn(kMsgWrongPassword);
+        welcome_->focusPassword();
+        return;
+    case LoginOutcome::Accepted:
+        welcome_->showLoggingIn();
+        idleWatch_.clear();
+        lifecycle_.afterLogin();
+        rebuildTitle();
+        return;
+    }
+}
+
+// The first page after login: "我的账户" with its overview selected.
+void TfrmMain::openWorkingFace() {
+    showPage(1);
+    navPages_.value(1)->selectItem(QStringLiteral("资金账户"), QStringLiteral("资金分布"));
+    trimWorkingSet();
+}
+
+void TfrmMain::lockForIdle() {
+    dm_.loggedIn = false;
+    setWorkingEnabled(false);
+    Q_EMIT pageLeaving(pgMain_->currentIndex());
+    pgMain_->setCurrentIndex(0);
+    markPageButton(0);
+    welcome_->showLockFace();
+    if (tray_->available())
+        hide();
+    else
+        showMinimized();
+}
+
+void TfrmMain::timerTick() {
+    status_->showTime(QDateTime::currentDateTime());
+    if (++ticks_ % 10 != 0)
+        return;
+    if (status_->showNextTip() == 3)
+        trimWorkingSet();
+    if (dm_.loggedIn && idleWatch_.check(dm_.checkIdle, dm_.idleSeconds))
+        lockForIdle();
 }
 
 void TfrmMain::showFromTray() {
@@ -84,6 +314,127 @@ void TfrmMain::showFromTray() {
     show();
     raise();
     activateWindow();
+    if (!dm_.loggedIn && dm_.started)
+        welcome_->focusPassword();
+}
+
+void TfrmMain::pressGoodsButton(int number) {
+    if (number >= kFirstGoodsButtonNeedingLogin && !dm_.loggedIn) {
+        prompts_->warn(kMsgLoginFirst);
+        return;
+    }
+    if (number == kGoodsLoginButton) {
+        welcome_->bringLoginPanelHere();
+        return;
+    }
+    if (number == kGoodsExitButton) {
+        close();
+        return;
+    }
+    for (const GoodsButton& b : goodsButtons())
+        if (b.number == number) {
+            showPage(b.page);
+            if (!b.item.isEmpty())
+                navPages_.value(b.page)->selectItem(b.group, b.item);
+        }
+}
+
+void TfrmMain::setMessageHandler(MainMessage message, MessageHandler handler) {
+    messageHandlers_.insert(static_cast<int>(message), std::move(handler));
+}
+
+void TfrmMain::setItemPage(const QString& action, std::function<TBasePage*(QWidget*)> make) {
+    itemPages_.insert(action, std::move(make));
+}
+
+TBasePage* TfrmMain::makeItemPage(const NavItem& item, QWidget* parent) {
+    if (auto make = itemPages_.value(item.action))
+        return make(parent);
+    if (item.action == QLatin1String("ToolCalcAction")) {
+        startCalculator();
+        return nullptr;
+    }
+    return new TComingSoonPage(item.caption, parent);
+}
+
+void TfrmMain::startCalculator() {
+    for (const char* name : {"gnome-calculator", "kcalc", "mate-calc", "galculator",
+                             "qalculate-gtk", "xcalc"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty() && QProcess::startDetached(program, {}))
+            return;
+    }
+    prompts_->warn(kMsgNoCalculator);
+}
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == MainMessageEvent::type()) {
+        const auto* message = static_cast<MainMessageEvent*>(event);
+        if (auto handler = messageHandlers_.value(static_cast<int>(message->message)))
+            handler(*message);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::openFuncRights() {
+    if (!funcRight_) {
+        funcRight_ = new TFuncRightForm(dm_, *prompts_, this);
+        funcRight_->setWindowModality(Qt::WindowModal);
+    }
+    funcRight_->show();
+    funcRight_->raise();
+}
+
+void TfrmMain::rebuildTitle() {
+    const QString title = titleWithUserName(windowTitle(), dm_.sysConfig().userName);
+    setWindowTitle(title);
+    QApplication::setApplicationDisplayName(title);
+    panelTitle_->setText(title);
+}
+
+// Application shortcuts: they work while the program has the keyboard. Grabbing keys for the
+// whole X session would need the native interface; a second start of the program brings the
+// window back from anywhere instead (SingleInstance).
+void TfrmMain::registerHotKeys() {
+    auto hotKey = [this](const QKeySequence& keys, auto slot) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::ApplicationShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+        hotKeys_ << s;
+    };
+    hotKey(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), [this] { showFromTray(); });
+    hotKey(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F8), [this] { welcome_->showSelfShow(); });
+}
+
+void TfrmMain::applyRights() {
+    const HiddenNavigation hidden =
+        planHiddenNavigation(navigationGroups(), readSwitchedOffFunctions(dm_.conn()));
+    for (TNavPage* nav : std::as_const(navPages_))
+        nav->applyRights(hidden);
+}
+
+void TfrmMain::toggleMaximised() {
+    if (maximised_) {
+        setGeometry(normalGeometry_);
+    } else {
+        normalGeometry_ = geometry();
+        setGeometry(maximisedGeometry(screen()->availableGeometry()));
+    }
+    maximised_ = !maximised_;
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Minimised, the window lives in the tray where there is one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_ && tray_->available())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TfrmMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        startFrameGesture(this, event->position().toPoint());
+    event->accept();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -93,10 +444,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     if (!shutDown_) {
         shutDown_ = true;
+        timer1_->stop();
         if (stageTimer_)
             stageTimer_->stop();
+        tray_->remove();
         hide();
         infoTip_->hide();
+        qDeleteAll(hotKeys_);
+        hotKeys_.clear();
         lifecycle_.shutdown();
     }
     event->accept();

@@ -1,0 +1,26 @@
+#pragma once
+// TBasePage: a page shown inside the main window. It loads what it needs the first time it is
+// shown and refreshes every time navigation shows it again.
+
+#include <QWidget>
+
+namespace tavenor::app {
+
+class TBasePage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Called by navigation each time the page is shown: load() once, then refresh().
+    void activate();
+
+protected:
+    virtual void load() {}
+    virtual void refresh() {}
+    // A press inside a page never reaches the frame below it (it does not drag the window).
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool loaded_ = false;
+};
+
+} // namespace tavenor::app
