@@ -97,6 +97,7 @@ bool PanelDrag::eventFilter(QObject* watched, QEvent* event) {
             grabOffset_;
         panel->move(qBound(0, wanted.x(), qMax(0, page->width() - panel->width())),
                     qBound(0, wanted.y(), qMax(0, page->height() - panel->height())));
+        panel->setProperty(kMovedProperty, true);
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -48,6 +48,8 @@ private:
 class PanelDrag : public QObject {
     Q_OBJECT
 public:
+    // Set on the panel once the user has moved it, so layout code leaves it where it was put.
+    static constexpr char kMovedProperty[] = "movedByUser";
     static void install(QWidget* panel);
 
 protected:

@@ -6,6 +6,7 @@
 #include "FrameDrag.h"
 #include "store/PasswordHash.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,11 +66,8 @@ TWelcomePage::TWelcomePage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     panelLogin_->setAutoFillBackground(true);
     PanelDrag::install(panelLogin_);
     auto* login = new QGridLayout(panelLogin_);
-    auto* lockPicture = new QLabel(QStringLiteral("🔒"), panelLogin_);
-    lockPicture->setObjectName(QStringLiteral("imgLock"));
-    lockPicture->setAttribute(Qt::WA_TransparentForMouseEvents); // drags the panel below
     auto* pwdLabel = new QLabel(QStringLiteral("登录密码:"), panelLogin_);
-    pwdLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pwdLabel->setAttribute(Qt::WA_TransparentForMouseEvents); // drags the panel below
     edLoginPwd_ = new QLineEdit(panelLogin_);
     edLoginPwd_->setObjectName(QStringLiteral("edLoginPwd"));
     edLoginPwd_->setEchoMode(QLineEdit::Password);
@@ -83,7 +81,6 @@ TWelcomePage::TWelcomePage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     lbPwdFound_->setFlat(true);
     lbPwdFound_->setCursor(Qt::PointingHandCursor);
     lbPwdFound_->setEnabled(false);
-    login->addWidget(lockPicture, 0, 0, 2, 1);
     login->addWidget(pwdLabel, 0, 1);
     login->addWidget(edLoginPwd_, 0, 2);
     login->addWidget(btnLogin_, 1, 2);
@@ -117,6 +114,8 @@ TWelcomePage::TWelcomePage(TDM& dm, UserPrompts& prompts, QWidget* parent)
         ++n;
     }
     pgWelcome_->addWidget(tabGoods);
+    tabHome_->installEventFilter(this);
+    tabGoods->installEventFilter(this);
 }
 
 void TWelcomePage::prepareLogin(bool prefillPassword, bool recoveryEnabled) {
@@ -168,7 +167,7 @@ void TWelcomePage::bringLoginPanelHere() {
     QWidget* shown = pgWelcome_->currentWidget();
     if (panelLogin_->parentWidget() != shown) {
         panelLogin_->setParent(shown);
-        panelPlaced_ = false;
+        panelLogin_->setProperty(PanelDrag::kMovedProperty, false);
         placeLoginPanel();
     }
     panelLogin_->show();
@@ -178,19 +177,20 @@ void TWelcomePage::bringLoginPanelHere() {
 
 void TWelcomePage::showSelfShow() { lbSelfShow_->show(); }
 
-void TWelcomePage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeLoginPanel();
+bool TWelcomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == panelLogin_->parentWidget())
+        placeLoginPanel();
+    return QWidget::eventFilter(watched, event);
 }
 
 // Top right of its page until the user drags it elsewhere.
 void TWelcomePage::placeLoginPanel() {
-    if (panelPlaced_ && panelLogin_->parentWidget()->rect().contains(panelLogin_->geometry()))
+    if (panelLogin_->property(PanelDrag::kMovedProperty).toBool() &&
+        panelLogin_->parentWidget()->rect().contains(panelLogin_->geometry()))
         return;
     QWidget* page = panelLogin_->parentWidget();
     panelLogin_->adjustSize();
     panelLogin_->move(qMax(0, page->width() - panelLogin_->width() - 16), 16);
-    panelPlaced_ = page->width() > panelLogin_->width();
 }
 
 // The stored password is a hash and cannot be shown: a right answer lets the user set a new one.

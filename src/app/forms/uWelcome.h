@@ -42,7 +42,8 @@ Q_SIGNALS:
     void goodsButtonPressed(int number);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Keeps the login panel at the top right of its page while the page changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recoverPassword();
@@ -58,7 +59,6 @@ private:
     QPushButton* btnLogin_;
     QPushButton* lbPwdFound_;
     QLabel* lbSelfShow_;
-    bool panelPlaced_ = false;
 };
 
 } // namespace tavenor::app

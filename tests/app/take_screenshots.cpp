@@ -1,0 +1,81 @@
+// Saves pictures of the main window for the documentation: the login face, every page after
+// login, the password page and the rights window. It runs the real program parts on the
+// program folder it is given (a copy of the template), under whatever display it gets
+// (scripts/screenshots.sh starts it under Xvfb).
+//
+//   take-screenshots PROGRAM_FOLDER OUTPUT_FOLDER
+#include "app/Navigation.h"
+#include "app/StandardHooks.h"
+#include "app/forms/uFuncRight.h"
+#include "app/forms/uMain.h"
+#include "store/AppPaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+// Nothing may wait for a click here: texts go to the terminal, questions are answered no.
+struct TerminalPrompts : tavenor::app::UserPrompts {
+    void info(const QString& t) override { std::fprintf(stderr, "info: %s\n", qPrintable(t)); }
+    void warn(const QString& t) override { std::fprintf(stderr, "warn: %s\n", qPrintable(t)); }
+    bool ask(const QString& q) override { return false; }
+};
+
+bool save(QWidget* widget, const QString& folder, const QString& name) {
+    QCoreApplication::processEvents();
+    QTest::qWait(150); // let the window system paint the fonts in
+    const bool ok = widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    std::fprintf(stderr, "%s %s.png\n", ok ? "saved" : "FAILED", qPrintable(name));
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: take-screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+    const QString out = args[2];
+    QDir().mkpath(out);
+
+    using namespace tavenor;
+    const auto paths = store::AppPaths::forProgram(QDir(args[1]).filePath(QStringLiteral("tavenor")));
+    TerminalPrompts prompts;
+    app::TDM dm(paths);
+    app::TfrmMain window(dm, app::standardHooks(), &prompts);
+    QSignalSpy finished(&window, &app::TfrmMain::startFinished);
+    window.resize(1100, 720);
+    window.show();
+    if (!finished.wait(60000) || !dm.started)
+        return 1;
+    bool ok = save(&window, out, QStringLiteral("login"));
+
+    window.findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
+    if (!dm.loggedIn)
+        return 1;
+    for (const app::MainPage& page : app::mainPages()) {
+        if (page.index == 0)
+            continue;
+        window.showPage(page.index);
+        ok &= save(&window, out, QStringLiteral("page-%1").arg(page.index));
+    }
+    window.showPage(4);
+    window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
+    ok &= save(&window, out, QStringLiteral("password"));
+    app::postMainMessage(&window, app::MainMessage::FuncRight);
+    QCoreApplication::processEvents();
+    if (auto* rights = window.findChild<app::TFuncRightForm*>())
+        ok &= save(rights, out, QStringLiteral("rights"));
+    window.close();
+    return ok ? 0 : 1;
+}
