@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+#include <QElapsedTimer>
+
 namespace tavenor::app {
 
 TDM::TDM(const store::AppPaths& paths, QObject* parent) : QObject(parent), paths_(paths) {
@@ -12,7 +14,10 @@ TDM::~TDM() { closeConnection(); }
 
 store::OpenedDataFile TDM::openDataFile() {
     closeConnection();
+    QElapsedTimer timer;
+    timer.start();
     store::OpenedDataFile opened = store::openDataFile(paths_.dataFile());
+    lastOpenNs_ = timer.nsecsElapsed();
     if (opened.ok())
         conn_ = opened.db;
     return opened;

@@ -37,6 +37,8 @@ public:
     bool isOpen() const { return conn_.isValid() && conn_.isOpen(); }
     // Opens (and compacts) the data file of the program folder; closes any open one first.
     store::OpenedDataFile openDataFile();
+    // How long the last openDataFile() took, compaction included (for the start-up figures).
+    qint64 lastOpenNs() const { return lastOpenNs_; }
     // Saves the pick-lists back and closes the connection.
     void close();
     // Closes the connection without saving anything (before a restore replaces the file).
@@ -71,6 +73,7 @@ private:
     store::SysConfig sysConfig_;
     QString editionWord_ = QString::fromLatin1(kFinanceEdition);
     bool pickListsLoaded_ = false;
+    qint64 lastOpenNs_ = 0;
     friend class Lifecycle;
 };
 
