@@ -2,6 +2,7 @@
 
 #include "ConfigStore.h"
 #include "Database.h"
+#include "uFunc.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,9 +18,8 @@ std::optional<QImage> loadPicture(const QSqlDatabase& db, const QString& group, 
         {group});
     if (bytes.isNull())
         return std::nullopt;
-    QImage image;
-    if (!image.loadFromData(bytes.toByteArray(), "JPEG") &&
-        !image.loadFromData(bytes.toByteArray())) // older files may hold BMP bytes
+    QImage image = imageFromJpegBlob(bytes.toByteArray());
+    if (image.isNull())
         return std::nullopt;
     if (size.width() > 0 && size.height() > 0)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -43,13 +43,8 @@ StoredPicture storePicture(const QSqlDatabase& db, const QString& group, const Q
         result.error = QStringLiteral("不是可以识别的图片文件：%1").arg(QFileInfo(filePath).fileName());
         return result;
     }
-    QByteArray jpeg = raw;
-    if (format != "jpeg" && format != "jpg") {
-        jpeg.clear();
-        QBuffer out(&jpeg);
-        out.open(QIODevice::WriteOnly);
-        result.image.save(&out, "JPEG");
-    }
+    const QByteArray jpeg =
+        format == "jpeg" || format == "jpg" ? raw : jpegBytes(result.image);
 
     Transaction tx(db);
     QSqlQuery q = exec(db,

@@ -234,12 +234,15 @@ QByteArray shrinkJpeg(const QByteArray& jpeg, int width, int height) {
 namespace {
 
 // "desc(*.a;*.b)|*.a;*.b|…" → {"desc (*.a *.b)", …}: the pairs of a Windows filter in Qt's form.
+// "All files" is "*" here: on Linux many files have no dot in their name.
 QStringList qtFilters(const QString& windowsFilter) {
     const QStringList parts = windowsFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].section(QLatin1Char('('), 0, 0).trimmed();
-        const QString patterns = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
+        QString patterns = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
         filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return filters;

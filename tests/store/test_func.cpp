@@ -111,16 +111,16 @@ TEST_P(FileKindTest, ExtensionAndFilters) {
 
 const QStringList kTextFilters = {QStringLiteral("文本文件 (*.txt)"),
                                   QStringLiteral("格式文件 (*.rtf)"),
-                                  QStringLiteral("所有文件 (*.*)")};
+                                  QStringLiteral("所有文件 (*)")};
 const QStringList kPictureOpen = {QStringLiteral("图片文件 (*.jpg *.bmp)"),
-                                  QStringLiteral("所有文件 (*.*)")};
+                                  QStringLiteral("所有文件 (*)")};
 const QStringList kPictureSave = {QStringLiteral("图片文件 (*.jpg *.bmp)")};
 const QStringList kBackupOpen = {QStringLiteral("理财数据文件 (*.dat)"),
-                                 QStringLiteral("所有文件 (*.*)")};
+                                 QStringLiteral("所有文件 (*)")};
 const QStringList kBackupSave = {QStringLiteral("理财数据文件 (*.dat)")};
 const QStringList kExcel = {QStringLiteral("EXCEL (*.xls)")};
 const QStringList kExe = {QStringLiteral("执行程序 (*.exe)"), QStringLiteral("批处理程序 (*.bat)")};
-const QStringList kReport = {QStringLiteral("报表文件 (*.fr3)"), QStringLiteral("所有文件 (*.*)")};
+const QStringList kReport = {QStringLiteral("报表文件 (*.fr3)"), QStringLiteral("所有文件 (*)")};
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FileKindTest,
