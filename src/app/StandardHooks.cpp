@@ -1,6 +1,7 @@
 #include "StandardHooks.h"
 
 #include "SchemaUpgrade.h"
+#include "ledger/BalanceEngine.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +40,9 @@ bool upgradeDataFile(TDM& dm, UserPrompts& ui) {
 LifecycleHooks standardHooks() {
     LifecycleHooks hooks;
     hooks.upgradeSchema = upgradeDataFile;
+    hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay) {
+        ledger::RollFinaBal(dm.conn(), closingDay);
+    };
     return hooks;
 }
 

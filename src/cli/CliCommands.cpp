@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "ledger/BalanceEngine.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -55,6 +56,33 @@ int cmdInfo(CliContext& ctx) {
     return 0;
 }
 
+// Every batch's balance is the running sum of its account in (BusiDate, ID) order, and every
+// account's balance the sum of its batches; the first offenders are named.
+QStringList balanceFindings(const QSqlDatabase& db) {
+    QStringList lines;
+    for (const ledger::BalanceViolation& v : ledger::findBalanceViolations(db, 10)) {
+        const QString stored = v.storedIsNull ? QStringLiteral("null") : v.stored.toString(4);
+        if (v.id != 0)
+            lines << QStringLiteral("balance: batch ID %1 (BatchNo %2, account %3, %4) holds %5, "
+                                    "running sum %6")
+                         .arg(v.id).arg(v.batchNo).arg(v.finaId).arg(v.busiDate, stored,
+                                                                     v.expected.toString(4));
+        else
+            lines << QStringLiteral("balance: account %1 holds %2, its batches sum to %3")
+                         .arg(v.finaId).arg(stored, v.expected.toString(4));
+    }
+    return lines;
+}
+
+int cmdRecalc(CliContext& ctx) {
+    QSqlDatabase db = openDatabase(ctx.dataFile, OpenMode::ReadWrite);
+    const ledger::RecalcResult r = ledger::RecalcAllBal(db);
+    closeDatabase(db);
+    ctx.out << "batches changed\t" << r.batchesChanged << '\n';
+    ctx.out << "accounts changed\t" << r.accountsChanged << '\n';
+    return 0;
+}
+
 int cmdVerify(CliContext& ctx) {
     QSqlDatabase db = openForReading(ctx);
     QStringList findings;
@@ -64,7 +92,10 @@ int cmdVerify(CliContext& ctx) {
         if (line != QLatin1String("ok"))
             findings << QStringLiteral("integrity: ") + line;
     }
-    findings << missingSchemaParts(db);
+    const QStringList missing = missingSchemaParts(db);
+    findings << missing;
+    if (missing.isEmpty())
+        findings << balanceFindings(db);
     closeDatabase(db);
     for (const QString& f : findings)
         ctx.out << f << '\n';
@@ -177,8 +208,10 @@ const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
         {"info", "info                 schema version, title and the row count of every table",
          cmdInfo},
-        {"verify", "verify               integrity and completeness of the schema (exit 1 on a finding)",
+        {"verify", "verify               integrity, schema and running balances (exit 1 on a finding)",
          cmdVerify},
+        {"recalc", "recalc               recompute every running balance; prints how many batches and accounts changed",
+         cmdRecalc},
         {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
          cmdQuery},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",

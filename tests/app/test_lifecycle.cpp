@@ -2,6 +2,7 @@
 // the safety folder.
 #include "AppTestSupport.h"
 #include "app/Lifecycle.h"
+#include "app/StandardHooks.h"
 #include "store/ConfigStore.h"
 #include "store/PasswordHash.h"
 #include "store/StoredForm.h"
@@ -87,6 +88,30 @@ private Q_SLOTS:
             QVERIFY(calls.filter(QStringLiteral("roll")).isEmpty());
             QCOMPARE(busiDate, stored);
         }
+    }
+
+    // The roll of the running program closes the period of a changed account on the last day
+    // of use and opens the next one today.
+    void dailyRollClosesPeriodsOfChangedAccounts() {
+        ProgramFolder folder;
+        {
+            QSqlDatabase db = store::openDatabase(folder.paths.dataFile(), store::OpenMode::ReadWrite);
+            store::exec(db, "UPDATE dSysCfg SET BusiDate = '2026-03-01 09:00:00'");
+            store::exec(db, "INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, "
+                            "BankID, BankLogin, IsUpdate, Status) VALUES(1001, 1, 0, '现金', 0, 88, 0, '', 1, 0)");
+            store::exec(db, "INSERT INTO tFinaBal(FinaID, BeginDate, BeginBal, EndDate) "
+                            "VALUES(1001, '2026-01-01 00:00:00', 0, '2050-12-31 00:00:00')");
+            store::closeDatabase(db);
+        }
+        ScriptedPrompts prompts;
+        app::TDM dm(folder.paths);
+        app::Lifecycle life(dm, prompts, app::standardHooks());
+        QVERIFY(life.stage1().ok);
+        QVERIFY(life.stage2(QDateTime(QDate(2026, 3, 4), QTime(7, 0))));
+        QCOMPARE(store::scalar(dm.conn(), "SELECT group_concat(EndDate || '/' || coalesce(EndBal, '-'), ' ') "
+                                          "FROM (SELECT * FROM tFinaBal ORDER BY BeginDate)").toString(),
+                 QStringLiteral("2026-03-01 00:00:00/88.0 2050-12-31 00:00:00/-"));
+        QCOMPARE(store::scalar(dm.conn(), "SELECT IsUpdate FROM dFinaInfo WHERE FinaID = 1001").toInt(), 0);
     }
 
     // A roll that fails leaves the day unchanged, so the next start rolls again.

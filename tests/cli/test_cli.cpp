@@ -83,6 +83,31 @@ TEST_F(CliTest, VerifyReportsADamagedFile) {
     EXPECT_EQ(fileBytes(dataPath()), bytes);
 }
 
+// Balances written in entry order instead of date order: the check names the first batch
+// in account order, and the recomputation repairs both.
+TEST_F(CliTest, VerifyNamesTheFirstBatchWithAWrongBalanceAndRecalcRepairsIt) {
+    exec(db(), QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, "
+                              "CurBal, BankID, BankLogin, IsUpdate, Status) "
+                              "VALUES(1001, 1, 0, '现金', 0, 30, 0, '', 0, 0)"));
+    exec(db(), QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, "
+                              "BatchName, OccurBal, CurBal, SpeciID) VALUES"
+                              "(7, '2024-01-02 00:00:00', '2024-01-02 00:00:00', 1001, 1, '工资', 20, 20, 0),"
+                              "(8, '2024-01-03 00:00:00', '2024-01-01 00:00:00', 1001, 1, '奖金', 10, 30, 0)"));
+    closeDb();
+    const CliRun bad = cli({QStringLiteral("verify")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, QStringLiteral(
+                           "balance: batch ID 2 (BatchNo 8, account 1001, 2024-01-01 00:00:00) holds "
+                           "30.0000, running sum 10.0000\n"
+                           "balance: batch ID 1 (BatchNo 7, account 1001, 2024-01-02 00:00:00) holds "
+                           "20.0000, running sum 30.0000\n"));
+
+    const CliRun recalc = cli({QStringLiteral("recalc")});
+    EXPECT_EQ(recalc.status, 0) << recalc.err.toStdString();
+    EXPECT_EQ(recalc.out, QStringLiteral("batches changed\t2\naccounts changed\t0\n"));
+    EXPECT_EQ(cli({QStringLiteral("verify")}).out, QStringLiteral("ok\n"));
+}
+
 TEST_F(CliTest, QueryPrintsHeaderAndTabSeparatedRows) {
     const CliRun r = cli({QStringLiteral("query"),
                           QStringLiteral("SELECT FinaTypeID, FinaTypeName FROM dFinaType "

@@ -1,0 +1,96 @@
+#include "BusinessTypes.h"
+
+#include <array>
+
+namespace tavenor::ledger {
+
+namespace {
+bool isIncomingTrade(int type) { return type >= 1 && type <= 9 && type % 2 == 1; }
+bool isOutgoingTrade(int type) { return type >= 2 && type <= 10 && type % 2 == 0; }
+} // namespace
+
+QString businessTypeText(int code, int mode) {
+    static const std::array<const char*, 13> texts = {"管理", "收入", "支出", "转入", "转出",
+                                                      "借入", "借出", "收款", "付款", "卖出",
+                                                      "买入", "销售", "采购"};
+    if (code < 0 || code > 12)
+        return {};
+    if (code == 11 && mode == 1)
+        return QStringLiteral("付款");
+    if (code == 11 && mode == 2)
+        return QStringLiteral("收款");
+    if (code == 12 && mode == 1)
+        return QStringLiteral("收款");
+    if (code == 12 && mode == 2)
+        return QStringLiteral("付款");
+    return QString::fromUtf8(texts[size_t(code)]);
+}
+
+QString accountTypeText(int finaTypeId) {
+    switch (finaTypeId) {
+    case 1: return QStringLiteral("现金");
+    case 2: return QStringLiteral("银行");
+    case 4: return QStringLiteral("资产");
+    case 31: return QStringLiteral("应收款");
+    case 32: return QStringLiteral("应付款");
+    default: return {};
+    }
+}
+
+Money convertAtRate(Money amount, double rate) {
+    return Money::fromDouble(amount.toDouble() * rate);
+}
+
+JournalAmounts journalAmounts(Money occurBal) {
+    JournalAmounts a;
+    if (occurBal >= Money())
+        a.allGet = occurBal;
+    else
+        a.allPay = -occurBal;
+    return a;
+}
+
+ChangeAmounts changeAmounts(int type, const QString& batchName, Money occurBal, double rate) {
+    ChangeAmounts a;
+    if (occurBal >= Money())
+        a.get = occurBal;
+    else
+        a.pay = occurBal;
+    const Money converted = convertAtRate(occurBal, rate);
+    if (type == 1)
+        a.moneyGet = converted;
+    else if (type == 2)
+        a.moneyPay = converted;
+    else if (type == 3 && batchName == QStringLiteral("存款业务"))
+        a.bankSave = converted;
+    else if (type == 4 && batchName == QStringLiteral("取款业务"))
+        a.bankTake = converted;
+    else if (type == 5 && batchName == QStringLiteral("借出业务"))
+        a.preOut = converted;
+    else if (type == 6 && batchName == QStringLiteral("借入业务"))
+        a.preIn = converted;
+    return a;
+}
+
+CategoryLineAmounts categoryLineAmounts(int type, Money occurBal, double rate) {
+    CategoryLineAmounts a;
+    if (isIncomingTrade(type)) {
+        a.get = occurBal;
+        a.get2 = convertAtRate(occurBal, rate);
+    } else if (isOutgoingTrade(type)) {
+        a.pay = occurBal;
+        a.pay2 = convertAtRate(occurBal, rate);
+    }
+    return a;
+}
+
+CategoryStatAmounts categoryStatAmounts(int type, Money occurBal) {
+    CategoryStatAmounts a;
+    if (isIncomingTrade(type))
+        a.get = occurBal;
+    else if (isOutgoingTrade(type))
+        a.pay = occurBal;
+    return a;
+}
+
+} // namespace tavenor::ledger
