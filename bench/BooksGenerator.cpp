@@ -6,6 +6,7 @@
 #include "store/Template.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -475,6 +476,38 @@ BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
     }
     store::closeDatabase(db);
     return summary;
+}
+
+std::int64_t writeLedgerJournal(const QString& dataFile, const QString& journalPath) {
+    QFile out(journalPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw store::DbError(QStringLiteral("cannot write %1").arg(journalPath));
+    QSqlDatabase db = store::openDatabase(dataFile, store::OpenMode::ReadOnly);
+    std::int64_t count = 0;
+    {
+        QSqlQuery q = store::exec(db, QStringLiteral("SELECT BusiDate, BatchName, FinaID, OccurBal "
+                                                     "FROM tFinaBatch ORDER BY BusiDate, ID"));
+        QByteArray chunk;
+        while (q.next()) {
+            const QString day = q.value(0).toString().left(10).replace(QLatin1Char('-'), QLatin1Char('/'));
+            QString name = q.value(1).toString().simplified();
+            if (name.isEmpty())
+                name = QStringLiteral("-");
+            chunk += (day + QLatin1Char(' ') + name + QStringLiteral("\n    Assets:A") +
+                      q.value(2).toString() + QStringLiteral("    ") +
+                      Money::fromVariant(q.value(3)).toString(2) +
+                      QStringLiteral("\n    Equity:Flow\n\n"))
+                         .toUtf8();
+            ++count;
+            if (chunk.size() > (1 << 20)) {
+                out.write(chunk);
+                chunk.clear();
+            }
+        }
+        out.write(chunk);
+    }
+    store::closeDatabase(db);
+    return count;
 }
 
 } // namespace tavenor::bench

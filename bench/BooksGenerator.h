@@ -40,4 +40,10 @@ struct BooksSummary {
 // Throws store::DbError.
 BooksSummary generateBooks(const QString& path, const BooksOptions& options);
 
+// The batches of a data file as a plain-text journal that ledger and hledger read: one
+// transaction per batch in (BusiDate, ID) order, its amount on "Assets:A<FinaID>" and the
+// balance on "Equity:Flow", so their per-account registers are our running balances.
+// Returns the number of transactions written.
+std::int64_t writeLedgerJournal(const QString& dataFile, const QString& journalPath);
+
 } // namespace tavenor::bench

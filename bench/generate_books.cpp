@@ -1,6 +1,7 @@
 // Writes realistic books of a given size into a new data file:
-//   generate-books --batches N --out FILE [--seed S] [--last-day YYYY-MM-DD] [--plain]
-// --plain also writes FILE.plain.db, a plain SQLite copy that other SQLite tools open.
+//   generate-books --batches N --out FILE [--seed S] [--last-day YYYY-MM-DD] [--plain] [--journal]
+// --plain also writes FILE.plain.db, a plain SQLite copy that other SQLite tools open;
+// --journal writes FILE.journal, the same batches for ledger and hledger.
 #include "BooksGenerator.h"
 
 #include "store/DataFile.h"
@@ -16,7 +17,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: generate-books --batches N --out FILE [--seed S] "
-                         "[--last-day YYYY-MM-DD] [--plain]\n");
+                         "[--last-day YYYY-MM-DD] [--plain] [--journal]\n");
     return 2;
 }
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     options.batches = -1;
     QString out;
     bool plain = false;
+    bool journal = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             out = args[++i];
         else if (a == QLatin1String("--plain"))
             plain = true;
+        else if (a == QLatin1String("--journal"))
+            journal = true;
         else
             return usage();
         if (!ok)
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
                 return 1;
             }
             std::printf("%s\n", qPrintable(plainCopy));
+        }
+        if (journal) {
+            const QString journalPath = out + QStringLiteral(".journal");
+            const auto n = tavenor::bench::writeLedgerJournal(out, journalPath);
+            std::printf("%s: %lld transactions\n", qPrintable(journalPath), (long long)n);
         }
     } catch (const tavenor::store::DbError& e) {
         std::fprintf(stderr, "generate-books: %s\n", e.what());
