@@ -3,7 +3,7 @@
 #include "LedgerTestSupport.h"
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
-#include "store/TestDataFile.h"
+#include "../store/TestDataFile.h"
 
 using namespace tavenor;
 using namespace tavenor::ledger;

@@ -2,7 +2,7 @@
 #include "LedgerTestSupport.h"
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
-#include "store/TestDataFile.h"
+#include "../store/TestDataFile.h"
 
 using namespace tavenor;
 using namespace tavenor::ledger;
