@@ -116,24 +116,36 @@ QStringList columnNames(const QSqlDatabase& db, const QString& table) {
     return names;
 }
 
-Transaction::Transaction(const QSqlDatabase& db)
-    : db_(db), name_(QStringLiteral("unit%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {
-    exec(db_, QStringLiteral("SAVEPOINT ") + name_);
+// The outermost unit is a plain transaction that takes the write lock at once; inner units are
+// savepoints. (A savepoint as the outermost unit would make the engine keep a statement
+// journal for every big UPDATE, which costs a fifth of its time.)
+Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
+    sqlite3* handle = nativeHandle(db_);
+    if (handle && sqlite3_get_autocommit(handle)) {
+        exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        name_ = QStringLiteral("unit%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+        exec(db_, QStringLiteral("SAVEPOINT ") + name_);
+    }
 }
 
 Transaction::~Transaction() {
     if (done_)
         return;
     try {
-        exec(db_, QStringLiteral("ROLLBACK TO ") + name_);
-        exec(db_, QStringLiteral("RELEASE ") + name_);
+        if (name_.isEmpty()) {
+            exec(db_, QStringLiteral("ROLLBACK"));
+        } else {
+            exec(db_, QStringLiteral("ROLLBACK TO ") + name_);
+            exec(db_, QStringLiteral("RELEASE ") + name_);
+        }
     } catch (const DbError&) {
         // The engine already rolled the transaction back (e.g. after a full disk).
     }
 }
 
 void Transaction::commit() {
-    exec(db_, QStringLiteral("RELEASE ") + name_);
+    exec(db_, name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     done_ = true;
 }
 
