@@ -1,12 +1,14 @@
 // The main window driven offscreen: the staged start, the failure face and the close.
 #include "AppTestSupport.h"
 #include "app/forms/uInfoTip.h"
+#include "app/forms/MessageBoxes.h"
 #include "app/forms/uMain.h"
 #include "app/SingleInstance.h"
 #include "store/StoredForm.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +76,28 @@ private Q_SLOTS:
         QVERIFY(dm.isOpen());
         dm.upgrading = false;
         QVERIFY(window.close());
+    }
+
+    // The tip window stands on top with its button; the progress tip sits inside the window
+    // without one, while a long step runs.
+    void tipAndProgressTip() {
+        QWidget owner;
+        owner.resize(800, 600);
+        owner.show();
+        app::TInfoTipForm tip(&owner);
+        tip.showText(QStringLiteral("文件已保存"));
+        QCOMPARE(tip.height(), 190);
+        QVERIFY(tip.findChild<QPushButton*>("btnOK"));
+        app::MessageBoxes boxes(&owner);
+        boxes.showProgress(QStringLiteral("正在新版本的数据升级."));
+        auto* progress = owner.findChild<app::TInfoTipForm*>("ProgressTip");
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->height(), 88);
+        QCOMPARE(progress->text(), QStringLiteral("正在新版本的数据升级."));
+        QVERIFY(!progress->findChild<QPushButton*>());
+        QCOMPARE(progress->parentWidget(), &owner);
+        boxes.hideProgress();
+        QVERIFY(!progress->isVisible());
     }
 
     // A second start of the same program file asks the first to show itself; another program

@@ -2,6 +2,9 @@
 
 #include "store/forms/uFuncForms.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 namespace tavenor::app {
 
 void MessageBoxes::info(const QString& text) { store::infoBox(owner_, text); }
@@ -17,5 +20,22 @@ std::optional<QString> MessageBoxes::input(const QString& caption, const QString
         return std::nullopt;
     return value;
 }
+
+void MessageBoxes::showProgress(const QString& text) {
+    if (!owner_)
+        return;
+    if (!progress_)
+        progress_ = new TInfoTipForm(owner_, TInfoTipForm::Kind::Embedded);
+    progress_->move((owner_->width() - progress_->width()) / 2,
+                    (owner_->height() - progress_->height()) / 2);
+    progress_->showText(text);
+}
+
+void MessageBoxes::hideProgress() {
+    if (progress_)
+        progress_->hide();
+}
+
+void MessageBoxes::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
 } // namespace tavenor::app

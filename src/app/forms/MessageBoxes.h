@@ -3,6 +3,7 @@
 // question ("询问"), owned by a window so they stay in front of it.
 
 #include "../Lifecycle.h"
+#include "uInfoTip.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,8 +19,14 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  bool hidden) override;
 
+    // The borderless tip inside the owner window, without a button.
+    void showProgress(const QString& text) override;
+    void hideProgress() override;
+    void openUrl(const QString& url) override;
+
 private:
     QPointer<QWidget> owner_;
+    QPointer<TInfoTipForm> progress_;
 };
 
 } // namespace tavenor::app

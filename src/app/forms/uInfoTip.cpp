@@ -23,8 +23,12 @@ TInfoTipForm::TInfoTipForm(QWidget* parent, Kind kind) : QDialog(parent) {
         connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
         layout->addWidget(okButton_, 0, Qt::AlignHCenter);
         setMinimumWidth(320);
+        setFixedHeight(190);
     } else {
+        setObjectName(QStringLiteral("ProgressTip"));
         setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        setFixedSize(360, 88);
     }
 }
 
