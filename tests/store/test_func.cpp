@@ -99,14 +99,14 @@ class FileKindTest : public ::testing::TestWithParam<FileKindCase> {};
 
 TEST_P(FileKindTest, ExtensionAndFilters) {
     const FileKindCase& c = GetParam();
-    const auto spec = fileDialogSpec(QString::fromLatin1(c.kind), c.save);
+    const auto dialogKind = fileDialogSpec(QString::fromLatin1(c.kind), c.save);
     if (!c.extension) {
-        EXPECT_FALSE(spec.has_value()) << c.kind << (c.save ? " save" : " open");
+        EXPECT_FALSE(dialogKind.has_value()) << c.kind << (c.save ? " save" : " open");
         return;
     }
-    ASSERT_TRUE(spec.has_value()) << c.kind << (c.save ? " save" : " open");
-    EXPECT_EQ(spec->defaultExtension, QString::fromLatin1(c.extension));
-    EXPECT_EQ(spec->filters, c.filters);
+    ASSERT_TRUE(dialogKind.has_value()) << c.kind << (c.save ? " save" : " open");
+    EXPECT_EQ(dialogKind->defaultExtension, QString::fromLatin1(c.extension));
+    EXPECT_EQ(dialogKind->filters, c.filters);
 }
 
 const QStringList kTextFilters = {QStringLiteral("文本文件 (*.txt)"),

@@ -136,16 +136,16 @@ bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QS
 namespace {
 
 bool runFileDialog(QWidget* parent, const QString& kind, QString& fileName, bool save) {
-    const std::optional<FileDialogSpec> spec = fileDialogSpec(kind, save);
-    if (!spec)
+    const std::optional<FileDialogSpec> dialogKind = fileDialogSpec(kind, save);
+    if (!dialogKind)
         return false;
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("FileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(spec->filters);
-    dialog.setDefaultSuffix(spec->defaultExtension);
+    dialog.setNameFilters(dialogKind->filters);
+    dialog.setDefaultSuffix(dialogKind->defaultExtension);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
