@@ -40,6 +40,7 @@ bool upgradeDataFile(TDM& dm, UserPrompts& ui) {
 LifecycleHooks standardHooks() {
     LifecycleHooks hooks;
     hooks.upgradeSchema = upgradeDataFile;
+    hooks.loadDictionaries = [](TDM& dm) { dm.ledgerDicts.load(dm.conn()); };
     hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay) {
         ledger::RollFinaBal(dm.conn(), closingDay);
     };

@@ -2,6 +2,7 @@
 // window.
 #include "SingleInstance.h"
 #include "StandardHooks.h"
+#include "forms/LedgerPages.h"
 #include "forms/uMain.h"
 #include "store/Database.h"
 #include "uDataModule.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
 
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
+    tavenor::app::installLedgerPages(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
     closeOnTerminate(&window);

@@ -4,6 +4,7 @@
 // read at start, and the process-wide flags of the run. Windows and services receive it
 // through their constructors.
 
+#include "ledger/LedgerDicts.h"
 #include "store/AppPaths.h"
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
@@ -61,6 +62,9 @@ public:
     bool upgrading = false; // the schema upgrade runs; a close request is ignored
     bool checkIdle = false; // idle lock switched on
     int idleSeconds = 120;  // idle time before the lock
+
+    // The ledger's lists: accounts, finance items, the currency cache.
+    ledger::TLedgerDicts ledgerDicts;
 
     // Where messages for the main window go (MainMessages.h); empty before it exists.
     QPointer<QObject> mainWindow;

@@ -1,0 +1,109 @@
+#include "LedgerPages.h"
+
+#include "ledger/forms/uFinaAcct.h"
+#include "ledger/forms/uFinaInfoEdit.h"
+#include "ledger/forms/uFinaInfoSelect.h"
+#include "ledger/forms/uFinaItemDef.h"
+#include "ledger/forms/uFinaItemSelect.h"
+#include "uBasePage.h"
+#include "uMain.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tavenor::app {
+
+namespace {
+
+// A ledger page inside the main window's page frame: loaded on first show, refreshed after.
+template <typename Page>
+class TLedgerPageHost : public TBasePage {
+public:
+    TLedgerPageHost(Page* page, QWidget* parent) : TBasePage(parent), page_(page) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page->setParent(this);
+        layout->addWidget(page);
+    }
+    Page* page() const { return page_; }
+
+protected:
+    void load() override { page_->load(); }
+    void refresh() override { page_->refresh(); }
+
+private:
+    Page* page_;
+};
+
+const char* const kAccountActions[] = {"FinaTypeMoneyAction", "FinaTypeBankAction",
+                                       "FinaTypeDebitAction", "FinaTypeCreditAction"};
+
+} // namespace
+
+LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    LedgerWindows w;
+    w.finaInfoEdit = new ledger::TFinaInfoEditForm(env, &window);
+    w.finaInfoSelect = new ledger::TFinaInfoSelectForm(env, &window);
+    w.finaItemSelect = new ledger::TFinaItemSelectForm(dm.conn(), &window);
+
+    auto accountPages = std::make_shared<QList<QPointer<ledger::TFinaAcctPage>>>();
+    auto itemPage = std::make_shared<QPointer<ledger::TFinaItemDefPage>>();
+    // Whether the account dialog was opened by the picker's add item (for an entry dialog).
+    auto forPicker = std::make_shared<bool>(false);
+
+    for (int i = 0; i < 4; ++i) {
+        const int type = ledger::accountTypes().at(i);
+        window.setItemPage(QString::fromLatin1(kAccountActions[i]),
+                           [env, type, w, accountPages, forPicker](QWidget* parent) {
+                               auto* page = new ledger::TFinaAcctPage(env, type, w.finaInfoEdit);
+                               accountPages->append(page);
+                               return new TLedgerPageHost<ledger::TFinaAcctPage>(page, parent);
+                           });
+    }
+    window.setItemPage(QStringLiteral("DefFinaItemAction"), [env, itemPage](QWidget* parent) {
+        auto* page = new ledger::TFinaItemDefPage(env);
+        *itemPage = page;
+        return new TLedgerPageHost<ledger::TFinaItemDefPage>(page, parent);
+    });
+
+    QObject::connect(w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, &window,
+                     [&window](int newFinaId) {
+                         postMainMessage(&window, MainMessage::RefreshFinaInfo, newFinaId);
+                         postMainMessage(&window, MainMessage::RefreshFinaBatch);
+                     });
+    QObject::connect(w.finaInfoEdit, &ledger::TFinaInfoEditForm::cancelled, &window,
+                     [forPicker] { *forPicker = false; });
+    QObject::connect(w.finaInfoSelect, &ledger::TFinaInfoSelectForm::addAccountRequested, &window,
+                     [w, forPicker](int type) {
+                         *forPicker = true;
+                         w.finaInfoEdit->setParent(w.finaInfoSelect->parentWidget(), Qt::Tool);
+                         w.finaInfoEdit->openNew(type);
+                     });
+    QObject::connect(w.finaItemSelect, &ledger::TFinaItemSelectForm::setItemsRequested, &window,
+                     [&window](int kind) { postMainMessage(&window, MainMessage::FinaItemSet, kind); });
+
+    window.setMessageHandler(MainMessage::RefreshFinaInfo,
+                             [w, accountPages, forPicker](const MainMessageEvent& e) {
+                                 const bool pickerAsked = *forPicker;
+                                 *forPicker = false;
+                                 if (pickerAsked && w.finaInfoSelect->boundField()) {
+                                     if (e.wParam != 0)
+                                         w.finaInfoSelect->showAgainWith(int(e.wParam));
+                                     return;
+                                 }
+                                 for (const auto& page : std::as_const(*accountPages))
+                                     if (page)
+                                         page->requery();
+                             });
+    window.setMessageHandler(MainMessage::FinaItemSet, [&window, itemPage](const MainMessageEvent& e) {
+        window.showPage(4);
+        if (TNavPage* nav = window.navPage(4))
+            nav->selectItem(QStringLiteral("DefFinaItemAction"));
+        if (*itemPage)
+            (*itemPage)->showKind(int(e.wParam));
+    });
+    return w;
+}
+
+} // namespace tavenor::app

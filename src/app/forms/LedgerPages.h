@@ -1,0 +1,26 @@
+#pragma once
+// Plugs the ledger's pages and shared windows into the main window: the category page, the
+// four account pages, the account dialog and the two pickers, and the handlers of messages
+// 1129 (an account was added or changed) and 1132 (open the category page of a kind).
+
+namespace tavenor::ledger {
+class TFinaInfoEditForm;
+class TFinaInfoSelectForm;
+class TFinaItemSelectForm;
+} // namespace tavenor::ledger
+
+namespace tavenor::app {
+
+class TDM;
+class TfrmMain;
+
+// The shared ledger windows, alive as long as the main window.
+struct LedgerWindows {
+    ledger::TFinaInfoEditForm* finaInfoEdit = nullptr;
+    ledger::TFinaInfoSelectForm* finaInfoSelect = nullptr;
+    ledger::TFinaItemSelectForm* finaItemSelect = nullptr;
+};
+
+LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm);
+
+} // namespace tavenor::app
