@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "LedgerCommands.h"
+
 #include "ledger/BalanceEngine.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
@@ -214,6 +216,10 @@ const QList<CliCommand>& cliCommands() {
          cmdRecalc},
         {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
          cmdQuery},
+        {"accounts", "accounts             every account: type, name, currency, balance, balance in 元, status",
+         cmdAccounts},
+        {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
+         cmdItems},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
