@@ -39,11 +39,6 @@ using namespace tavenor::ledger;
 
 namespace {
 
-// What the boxes showed, and the answers they were given.
-struct Boxes {
-    QStringList texts;
-};
-
 // Answers the next modal window with `answer`.
 void answerModal(std::function<void(QWidget*)> answer) {
     QTimer::singleShot(0, [answer] {

@@ -181,16 +181,10 @@ void TFinaItemDefPage::updateActions() {
 }
 
 void TFinaItemDefPage::addGroup() {
-    const std::optional<QString> name =
-        [this]() -> std::optional<QString> {
-        QString value;
-        if (!store::inputBox(this, QStringLiteral("增加分类"), QStringLiteral("分类：     "), value))
-            return std::nullopt;
-        return value;
-    }();
-    if (!name)
+    QString name;
+    if (!store::inputBox(this, QStringLiteral("增加分类"), QStringLiteral("分类：     "), name))
         return;
-    const ActionResult r = addItemGroup(env_.db, checkedKind(), *name);
+    const ActionResult r = addItemGroup(env_.db, checkedKind(), name);
     if (!r.ok()) {
         store::warnBox(this, r.message);
         return;
