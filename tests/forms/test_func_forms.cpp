@@ -23,20 +23,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include "../support/AnswerModal.h"
 #include <functional>
 
 using namespace tavenor::store;
 
 namespace {
 
-// Runs `answer` on the modal window that the next call opens.
-void answerModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        answer(modal);
-    });
-}
+using tavenor::testing::answerModal;
 
 QStringList buttonTexts(QMessageBox* box) {
     QStringList texts;

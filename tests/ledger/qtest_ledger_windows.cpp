@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "../support/AnswerModal.h"
 #include <functional>
 #include <memory>
 
@@ -39,14 +40,7 @@ using namespace tavenor::ledger;
 
 namespace {
 
-// Answers the next modal window with `answer`.
-void answerModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        answer(modal);
-    });
-}
+using tavenor::testing::answerModal;
 
 // The next message box: its title and text are recorded; the button with `button` is pressed.
 void answerBox(QStringList* seen, const QString& button = QStringLiteral("确定")) {
