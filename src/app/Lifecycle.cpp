@@ -136,7 +136,7 @@ bool Lifecycle::stage2(const QDateTime& now) {
     if (!busiDate.isValid() || now.date() > busiDate.date()) {
         Transaction tx(db);
         if (busiDate.isValid())
-            run(hooks_.rollPeriodBalances, dm_, busiDate.date());
+            run(hooks_.rollPeriodBalances, dm_, busiDate.date(), now.date());
         writeBusiDate(db, now);
         tx.commit();
     }

@@ -47,8 +47,9 @@ public:
 struct LifecycleHooks {
     // Brings an older schema up to date; false ends the program (a file from a newer program).
     std::function<bool(TDM&, UserPrompts&)> upgradeSchema;
-    // Closes the period balances of changed accounts with `closingDay` as their last day.
-    std::function<void(TDM&, const QDate& closingDay)> rollPeriodBalances;
+    // Closes the period balances of changed accounts with `closingDay` as their last day and
+    // opens the next period on `today`.
+    std::function<void(TDM&, const QDate& closingDay, const QDate& today)> rollPeriodBalances;
     std::function<void(TDM&)> postDueSchedules;
     // Account lists, item trees and the currency cache of the data module.
     std::function<void(TDM&)> loadDictionaries;

@@ -41,8 +41,8 @@ LifecycleHooks standardHooks() {
     LifecycleHooks hooks;
     hooks.upgradeSchema = upgradeDataFile;
     hooks.loadDictionaries = [](TDM& dm) { dm.ledgerDicts.load(dm.conn()); };
-    hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay) {
-        ledger::RollFinaBal(dm.conn(), closingDay);
+    hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay, const QDate& today) {
+        ledger::RollFinaBal(dm.conn(), closingDay, today);
     };
     return hooks;
 }

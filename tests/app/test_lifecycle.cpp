@@ -19,7 +19,7 @@ class LifecycleTest : public QObject {
     static app::LifecycleHooks recordingHooks(QStringList& calls) {
         app::LifecycleHooks h;
         h.upgradeSchema = [&calls](app::TDM&, app::UserPrompts&) { calls << QStringLiteral("upgrade"); return true; };
-        h.rollPeriodBalances = [&calls](app::TDM&, const QDate& day) {
+        h.rollPeriodBalances = [&calls](app::TDM&, const QDate& day, const QDate&) {
             calls << QStringLiteral("roll ") + day.toString(Qt::ISODate);
         };
         h.postDueSchedules = [&calls](app::TDM&) { calls << QStringLiteral("schedules"); };
@@ -108,9 +108,11 @@ private Q_SLOTS:
         app::Lifecycle life(dm, prompts, app::standardHooks());
         QVERIFY(life.stage1().ok);
         QVERIFY(life.stage2(QDateTime(QDate(2026, 3, 4), QTime(7, 0))));
-        QCOMPARE(store::scalar(dm.conn(), "SELECT group_concat(EndDate || '/' || coalesce(EndBal, '-'), ' ') "
-                                          "FROM (SELECT * FROM tFinaBal ORDER BY BeginDate)").toString(),
-                 QStringLiteral("2026-03-01 00:00:00/88.0 2050-12-31 00:00:00/-"));
+        QCOMPARE(store::scalar(dm.conn(), "SELECT group_concat(BeginDate || '~' || EndDate || '/' || "
+                                          "coalesce(EndBal, '-'), ' ') FROM (SELECT * FROM tFinaBal "
+                                          "ORDER BY BeginDate)").toString(),
+                 QStringLiteral("2026-01-01 00:00:00~2026-03-01 00:00:00/88.0 "
+                                "2026-03-04 00:00:00~2050-12-31 00:00:00/-"));
         QCOMPARE(store::scalar(dm.conn(), "SELECT IsUpdate FROM dFinaInfo WHERE FinaID = 1001").toInt(), 0);
     }
 
@@ -121,7 +123,7 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         app::TDM dm(folder.paths);
         app::LifecycleHooks hooks;
-        hooks.rollPeriodBalances = [](app::TDM& dm, const QDate&) {
+        hooks.rollPeriodBalances = [](app::TDM& dm, const QDate&, const QDate&) {
             store::exec(dm.conn(), QStringLiteral("INSERT INTO tFinaBal(FinaID) VALUES(1001)"));
             throw store::DbError(QStringLiteral("disk full"));
         };
