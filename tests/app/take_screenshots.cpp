@@ -7,6 +7,7 @@
 #include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/LedgerPages.h"
 #include "app/forms/uMain.h"
 #include "store/AppPaths.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     TerminalPrompts prompts;
     app::TDM dm(paths);
     app::TfrmMain window(dm, app::standardHooks(), &prompts);
+    const auto ledgerWindows = app::installLedgerPages(window, dm);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
@@ -69,7 +71,12 @@ int main(int argc, char** argv) {
         window.showPage(page.index);
         ok &= save(&window, out, QStringLiteral("page-%1").arg(page.index));
     }
+    window.showPage(1);
+    window.navPage(1)->selectItem(QStringLiteral("FinaTypeMoneyAction"));
+    ok &= save(&window, out, QStringLiteral("accounts"));
     window.showPage(4);
+    window.navPage(4)->selectItem(QStringLiteral("DefFinaItemAction"));
+    ok &= save(&window, out, QStringLiteral("items"));
     window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
     ok &= save(&window, out, QStringLiteral("password"));
     app::postMainMessage(&window, app::MainMessage::FuncRight);
