@@ -3,7 +3,8 @@
 //   engine-bench --prepare BOOKS OUT   copy BOOKS to OUT with one account holding at least
 //                                      110,000 batches (others folded into it), balances right;
 //                                      also OUT.plain.db
-//   engine-bench --backdated FILE      post one batch with 100,000 later batches on its account;
+//   engine-bench --backdated FILE      post one batch with 100,000 later batches on its account
+//                                      (half of them in smaller books);
 //                                      prints the seconds and the reference UPDATE for sqlite3
 //   engine-bench --zero FILE           set every stored balance to 0 (before --recalc)
 //   engine-bench --recalc FILE         time RecalcAllBal
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 
 using namespace tavenor;
@@ -36,10 +38,13 @@ void prepare(const QString& books, const QString& out) {
     QSqlDatabase db = store::openDatabase(out, store::OpenMode::ReadWrite);
     const int target = busiestAccount(db);
     // Fold further accounts into the busiest until it has enough history behind a back-dated entry.
+    // Small books simply end up with all their batches on one account.
     while (store::scalar(db, "SELECT count(*) FROM tFinaBatch WHERE FinaID = ?", {target}).toInt() <
            kLater + 10000) {
-        const int next = store::scalar(db, "SELECT FinaID FROM tFinaBatch WHERE FinaID <> ? GROUP BY "
-                                           "FinaID ORDER BY count(*) DESC LIMIT 1", {target}).toInt();
+        const QVariant next = store::scalar(db, "SELECT FinaID FROM tFinaBatch WHERE FinaID <> ? GROUP BY "
+                                                "FinaID ORDER BY count(*) DESC LIMIT 1", {target});
+        if (!next.isValid())
+            break;
         store::exec(db, "UPDATE tFinaBatch SET FinaID = ? WHERE FinaID = ?", {target, next});
     }
     ledger::RecalcAllBal(db);
@@ -52,10 +57,11 @@ void prepare(const QString& books, const QString& out) {
 void backdated(const QString& file) {
     QSqlDatabase db = store::openDatabase(file, store::OpenMode::ReadWrite);
     const int account = busiestAccount(db);
-    // The position with exactly kLater batches after it.
+    // The position with kLater batches after it (half the account's batches in small books).
+    const int total = store::scalar(db, "SELECT count(*) FROM tFinaBatch WHERE FinaID = ?", {account}).toInt();
     QSqlQuery q = store::exec(db, "SELECT BusiDate, ID FROM tFinaBatch WHERE FinaID = ? "
                                   "ORDER BY BusiDate DESC, ID DESC LIMIT 1 OFFSET ?",
-                              {account, kLater});
+                              {account, std::min(kLater, total / 2)});
     q.next();
     const QString anchorDate = q.value(0).toString();
     const qlonglong anchorId = q.value(1).toLongLong();

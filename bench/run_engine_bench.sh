@@ -19,17 +19,11 @@ RUNS=${RUNS:-3}
 SEED=${SEED:-1}
 OUT=$ROOT/bench/out
 
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --target generate-books engine-bench -j 2 >/dev/null
+. "$ROOT/bench/bench_lib.sh"
+bench_build generate-books engine-bench
 BIN=$BUILD_DIR/bin
 mkdir -p "$OUT"
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-fresh_copy() { rm -f "$2" "$2-journal"; cp "$1" "$2"; sync; }
 books_with_journal() { # size → path of books that have a plain copy and a journal
     local books=$OUT/engine-books-$1.dat
     if [ ! -f "$books.journal" ] || [ ! -f "$books.plain.db" ]; then

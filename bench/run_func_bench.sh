@@ -20,10 +20,8 @@ SEED=${SEED:-1}
 OUT=$ROOT/bench/out
 
 command -v python3 >/dev/null || { echo "run_func_bench: python3 not found" >&2; exit 1; }
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --target tavenor-cli -j 2 >/dev/null
+. "$ROOT/bench/bench_lib.sh"
+bench_build tavenor-cli
 CLI=$BUILD_DIR/bin/tavenor-cli
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
 build_type=${build_type:-RelWithDebInfo}   # the project's default when none is given
@@ -63,8 +61,6 @@ with open(names_path, "w", encoding="utf-8") as f:
         f.write("".join(parts).replace("\ufffd", "") + "\n")
 PY
 
-now() { date +%s.%N; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # Seconds for one run of the command, its output to $OUT/func-result.txt.
 seconds() {
     local start end

@@ -17,18 +17,12 @@ SEED=${SEED:-1}
 OUT=$ROOT/bench/out
 
 command -v sqlite3 >/dev/null || { echo "run_open_bench: sqlite3 CLI not found" >&2; exit 1; }
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --target generate-books open-bench -j 2 >/dev/null
+. "$ROOT/bench/bench_lib.sh"
+bench_build generate-books open-bench
 BIN=$BUILD_DIR/bin
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
 mkdir -p "$OUT"
 
-now() { date +%s.%N; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-# A fresh copy, flushed, so the write-back of the copy does not land in the measurement.
-fresh_copy() { rm -f "$2"; cp "$1" "$2"; sync; }
 
 rows=()
 for size in $SIZES; do
@@ -55,7 +49,7 @@ for size in $SIZES; do
         start=$(now)
         sqlite3 "$plain" "VACUUM INTO '$vacuumed'"
         end=$(now)
-        cli+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
+        cli+=("$(elapsed "$start" "$end")")
         rm -f "$plain" "$vacuumed"
         sync
         echo "size $size round $round: ours ${ours[-1]} s (peak ${peaks[-1]} MB), sqlite3 ${cli[-1]} s" >&2

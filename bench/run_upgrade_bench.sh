@@ -14,16 +14,11 @@ RUNS=${RUNS:-3}
 SEED=${SEED:-1}
 OUT=$ROOT/bench/out
 
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --target generate-books upgrade-bench -j 2 >/dev/null
+. "$ROOT/bench/bench_lib.sh"
+bench_build generate-books upgrade-bench
 BIN=$BUILD_DIR/bin
 mkdir -p "$OUT"
 
-now() { date +%s.%N; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-fresh_copy() { rm -f "$2" "$2-journal"; cp "$1" "$2"; sync; }
 
 books=$OUT/books-$SIZE.dat
 [ -f "$books" ] || "$BIN/generate-books" --batches "$SIZE" --seed "$SEED" --out "$books" >&2
@@ -44,7 +39,7 @@ for round in $(seq "$RUNS"); do
     start=$(now)
     sqlite3 "$plain" "$REBUILD"
     end=$(now)
-    cli+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
+    cli+=("$(elapsed "$start" "$end")")
     rm -f "$plain"
     sync
     echo "round $round: upgrade ${ours[-1]} s, sqlite3 rebuild ${cli[-1]} s" >&2
