@@ -35,43 +35,27 @@ const TableDef& tableDef(const char* name) {
     return *t;
 }
 
-QString columnSql(const TableDef& table, const ColumnDef& c, int version) {
-    // The CREATE text of the table at that version holds the column's definition.
-    const QString create = createTableSql(table, version);
-    const QStringList parts =
-        create.mid(create.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QStringLiteral(", "));
-    for (const QString& p : parts)
-        if (p.section(QLatin1Char(' '), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0)
-            return p;
-    return {};
-}
-
 // Remakes a table in the shape it has at `version`, keeping every row and every column it
 // holds (columns unknown to this program keep their declared type). Indexes are made again
 // after the upgrade.
 void rebuildTable(const QSqlDatabase& db, const TableDef& table, int version) {
     const QString name = table.name;
-    QStringList defs;
     QStringList common;
-    QString create = createTableSql(table, version);
-    const QStringList present = columnNames(db, name);
-    QSqlQuery info = exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {name});
     QStringList extras;
+    QSqlQuery info = exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {name});
     while (info.next()) {
         const QString col = info.value(0).toString();
         const ColumnDef* known = table.column(col);
-        if (known && version >= known->since)
+        if (known && version >= known->since) {
             common << col;
-        else if (!known)
+        } else if (!known) {
+            common << col;
             extras << col + QLatin1Char(' ') + info.value(1).toString();
+        }
     }
-    for (const QString& e : extras)
-        common << e.section(QLatin1Char(' '), 0, 0);
-    if (!extras.isEmpty())
-        create.insert(create.size() - 1, QStringLiteral(", ") + extras.join(QStringLiteral(", ")));
+    info.finish();
     const QString temp = name + QStringLiteral("__rebuild");
-    create.replace(0, QStringLiteral("CREATE TABLE %1 (").arg(name).size(),
-                   QStringLiteral("CREATE TABLE %1 (").arg(temp));
+    const QString create = createTableSql(table, version, extras, temp);
     const QVariant sequence =
         tableExists(db, QStringLiteral("sqlite_sequence"))
             ? scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
@@ -118,7 +102,7 @@ Op addColumns(const char* table, std::initializer_list<const char*> columns) {
         }
         for (const QString& n : names)
             exec(env.db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                             .arg(def.name, columnSql(def, *def.column(n), env.version)));
+                             .arg(def.name, columnDefinitionSql(def, *def.column(n), env.version)));
     };
 }
 

@@ -11,7 +11,12 @@ namespace {
 
 using T = ColumnType;
 
-ColumnDef id() { return {QStringLiteral("ID"), T::Counter}; }
+ColumnDef id() {
+    ColumnDef c;
+    c.name = QStringLiteral("ID");
+    c.type = T::Counter;
+    return c;
+}
 ColumnDef col(const char* name, ColumnType type, int since = kOldestSchemaVersion) {
     return {QString::fromLatin1(name), type, 0, QString(), since};
 }
@@ -312,27 +317,29 @@ int columnWidth(const QString& table, const QString& column) {
     return c && c->type == T::Text ? c->width : 0;
 }
 
-QString createTableSql(const TableDef& table, int version) {
+QString columnDefinitionSql(const TableDef& table, const ColumnDef& c, int version) {
+    if (c.type == T::Counter) // identifiers are never handed out twice, as with Jet's COUNTER
+        return QStringLiteral("%1 INTEGER CONSTRAINT PK_%2DefLevel26 PRIMARY KEY AUTOINCREMENT")
+            .arg(c.name, table.name);
+    const bool before = c.changedIn != 0 && version < c.changedIn;
+    QString def = QStringLiteral("%1 %2").arg(
+        c.name, typeSql(before ? c.typeBefore : c.type, before ? c.widthBefore : c.width));
+    if (!c.defaultSql.isEmpty())
+        def += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    return def;
+}
+
+QString createTableSql(const TableDef& table, int version, const QStringList& extraColumns,
+                       const QString& asName) {
     if (version < table.since)
         return {};
     QStringList parts;
-    for (const ColumnDef& c : table.columns) {
-        if (version < c.since)
-            continue;
-        if (c.type == T::Counter) {
-            // Identifiers are never handed out twice, as with Jet's COUNTER.
-            parts << QStringLiteral("%1 INTEGER CONSTRAINT PK_%2DefLevel26 PRIMARY KEY AUTOINCREMENT")
-                         .arg(c.name, table.name);
-            continue;
-        }
-        const bool before = c.changedIn != 0 && version < c.changedIn;
-        QString def = QStringLiteral("%1 %2").arg(
-            c.name, typeSql(before ? c.typeBefore : c.type, before ? c.widthBefore : c.width));
-        if (!c.defaultSql.isEmpty())
-            def += QStringLiteral(" DEFAULT ") + c.defaultSql;
-        parts << def;
-    }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
+    for (const ColumnDef& c : table.columns)
+        if (version >= c.since)
+            parts << columnDefinitionSql(table, c, version);
+    parts << extraColumns;
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(asName.isEmpty() ? table.name : asName, parts.join(QStringLiteral(", ")));
 }
 
 QString finaDetailViewSql(int version) {

@@ -54,8 +54,13 @@ const TableDef* findTable(const QString& name);
 // The width of a text column, 0 when the column has none or is unknown.
 int columnWidth(const QString& table, const QString& column);
 
-// CREATE TABLE text of a table as it stood at `version` (empty when it did not exist yet).
-QString createTableSql(const TableDef& table, int version = kSchemaVersion);
+// CREATE TABLE text of a table as it stood at `version` (empty when it did not exist yet),
+// optionally with further column definitions and under another name (a table being remade).
+QString createTableSql(const TableDef& table, int version = kSchemaVersion,
+                       const QStringList& extraColumns = {}, const QString& asName = {});
+// The definition of one column as it stood at `version` ("FinaName VARCHAR(50) COLLATE NOCASE").
+QString columnDefinitionSql(const TableDef& table, const ColumnDef& column,
+                            int version = kSchemaVersion);
 // CREATE VIEW text of vFinaDetail at `version` (empty before the view existed).
 QString finaDetailViewSql(int version = kSchemaVersion);
 
