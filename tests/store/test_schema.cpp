@@ -188,7 +188,8 @@ TEST(SchemaVersion, FromText) {
         bool ok = !c.ok;
         const int v = versionFromText(QString::fromLatin1(c.text), &ok);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.version) << c.text;
+        }
     }
 }
