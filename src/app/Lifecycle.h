@@ -17,6 +17,8 @@
 
 #include "uDataModule.h"
 
+#include "store/UserPrompts.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -24,25 +26,7 @@
 
 namespace tavenor::app {
 
-// What the run asks of the user. The main window answers with message boxes; tests answer
-// with a script.
-class UserPrompts {
-public:
-    virtual ~UserPrompts() = default;
-    virtual void info(const QString& text) = 0;
-    virtual void warn(const QString& text) = 0;
-    virtual bool ask(const QString& question) = 0;
-    // An input box; nothing when cancelled. Hidden input shows no characters (passwords).
-    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
-                                         bool hidden) {
-        return std::nullopt;
-    }
-    // A text shown without a button while a long step runs, and its end.
-    virtual void showProgress(const QString& text) {}
-    virtual void hideProgress() {}
-    // A page of the program's web site, in the system browser.
-    virtual void openUrl(const QString& url) {}
-};
+using tavenor::store::UserPrompts;
 
 struct LifecycleHooks {
     // Brings an older schema up to date; false ends the program (a file from a newer program).
