@@ -1,0 +1,35 @@
+#pragma once
+// What every posting function answers (income and expense, special businesses, corrections,
+// deletions, scheduled postings, and later goods bills and securities trades).
+//
+// A posting takes a draft, checks it in a fixed order and commits it in one transaction. When a
+// check fails, nothing is written and the answer carries that check's exact message; otherwise
+// it carries the new key (BatchNo, SpeciID, ...) and the accounts whose balances changed, which
+// the windows turn into their refresh messages.
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+namespace tavenor::ledger {
+
+struct PostingOutcome {
+    QString refusal;           // the failing check's message; empty when posted
+    int key = 0;               // the business key written or changed
+    QList<int> accountsTouched; // FinaIDs, each once
+
+    bool ok() const { return refusal.isEmpty(); }
+    static PostingOutcome refused(QString message) {
+        PostingOutcome o;
+        o.refusal = std::move(message);
+        return o;
+    }
+    static PostingOutcome posted(int key, QList<int> accounts) {
+        PostingOutcome o;
+        o.key = key;
+        o.accountsTouched = std::move(accounts);
+        return o;
+    }
+};
+
+} // namespace tavenor::ledger
