@@ -105,7 +105,11 @@ SqlRowSource::SqlRowSource(const QSqlDatabase& db, const QString& sql, const QVa
 SqlRowSource::SqlRowSource(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
     open(db, sql, binds);
     const QSqlRecord record = query_.record();
-    auto* stmt = static_cast<sqlite3_stmt*>(query_.result()->handle().value<void*>());
+    // Qt's SQLite driver hands out its statement as a variant of type "sqlite3_stmt*".
+    const QVariant handle = query_.result()->handle();
+    sqlite3_stmt* stmt = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
     for (int i = 0; i < record.count(); ++i) {
         ExportColumn column{record.fieldName(i), ColumnKind::Text, true};
         const char* declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
