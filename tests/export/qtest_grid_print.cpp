@@ -68,11 +68,11 @@ class GridPrintTest : public QObject {
                            "ORDER BY BatchNo"),
             QVariantList{},
             QList<SqlColumn>{
-                {{QStringLiteral("序号"), ColumnKind::Integer, true}, QStringLiteral("BatchNo"), {}},
-                {{QStringLiteral("日期"), ColumnKind::Date, true}, QStringLiteral("BusiDate"), {}},
-                {{QStringLiteral("项目名"), ColumnKind::Text, true}, QStringLiteral("BatchName"), {}},
-                {{QStringLiteral("金额"), ColumnKind::Money, true}, QStringLiteral("OccurBal"), {}},
-                {{QStringLiteral("详情"), ColumnKind::Text, false}, QStringLiteral("MyMemo"), {}},
+                {{QStringLiteral("序号"), ExportKind::Integer, true}, QStringLiteral("BatchNo"), {}},
+                {{QStringLiteral("日期"), ExportKind::Date, true}, QStringLiteral("BusiDate"), {}},
+                {{QStringLiteral("项目名"), ExportKind::Text, true}, QStringLiteral("BatchName"), {}},
+                {{QStringLiteral("金额"), ExportKind::Money, true}, QStringLiteral("OccurBal"), {}},
+                {{QStringLiteral("详情"), ExportKind::Text, false}, QStringLiteral("MyMemo"), {}},
             });
     }
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
     }
 
     void emptyGridPrintsOnePageWithTitles() {
-        QList<SqlColumn> cols{{{QStringLiteral("日期"), ColumnKind::Date, true}, QStringLiteral("BusiDate"), {}}};
+        QList<SqlColumn> cols{{{QStringLiteral("日期"), ExportKind::Date, true}, QStringLiteral("BusiDate"), {}}};
         SqlRowSource none(db_, QStringLiteral("SELECT BusiDate FROM tFinaBatch WHERE 0"), {}, cols);
         const PrintDocument doc = printDocumentFrom(none, QStringLiteral("历史交易查询"),
                                                     QStringLiteral("日期：2024-03-05"));

@@ -45,12 +45,12 @@ protected:
                            "WHERE ") + where + QStringLiteral(" ORDER BY BatchNo"),
             QVariantList{},
             QList<SqlColumn>{
-                {{QStringLiteral("ID"), ColumnKind::Integer, false}, QStringLiteral("ID"), {}},
-                {{QStringLiteral("日期"), ColumnKind::Date, true}, QStringLiteral("BusiDate"), {}},
-                {{QStringLiteral("项目名"), ColumnKind::Text, true}, QStringLiteral("BatchName"), {}},
-                {{QStringLiteral("金额"), ColumnKind::Money, true}, QStringLiteral("OccurBal"), {}},
-                {{QStringLiteral("时间"), ColumnKind::DateTime, true}, QStringLiteral("BusiDate"), {}},
-                {{QStringLiteral("备注"), ColumnKind::Text, true}, QStringLiteral("MyMemo"), {}},
+                {{QStringLiteral("ID"), ExportKind::Integer, false}, QStringLiteral("ID"), {}},
+                {{QStringLiteral("日期"), ExportKind::Date, true}, QStringLiteral("BusiDate"), {}},
+                {{QStringLiteral("项目名"), ExportKind::Text, true}, QStringLiteral("BatchName"), {}},
+                {{QStringLiteral("金额"), ExportKind::Money, true}, QStringLiteral("OccurBal"), {}},
+                {{QStringLiteral("时间"), ExportKind::DateTime, true}, QStringLiteral("BusiDate"), {}},
+                {{QStringLiteral("备注"), ExportKind::Text, true}, QStringLiteral("MyMemo"), {}},
             });
     }
 
@@ -240,7 +240,7 @@ TEST_P(FailedExport, OnAFullDiskKeepsTheOlderFileAndLeavesNoTemporaryFile) {
     const ExportFormat format = GetParam();
     {
         Transaction unit(db());
-        for (int i = 3; i <= 20000; ++i)
+        for (int i = 3; i <= 6000; ++i)
             addBatch(i, QStringLiteral("2024-04-01 09:00:00"), QStringLiteral("一行较长的项目名称%1").arg(i), i, {});
         unit.commit();
     }
@@ -249,12 +249,12 @@ TEST_P(FailedExport, OnAFullDiskKeepsTheOlderFileAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(writeFileBytes(target, "older contents"));
     const QStringList before = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
 
-    // A file size limit stands in for a full disk: writes past 200 KB fail with EFBIG.
+    // A file size limit stands in for a full disk: writes past 100 KB fail with EFBIG.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
-    small.rlim_cur = 200 * 1024;
+    small.rlim_cur = 100 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ExportOutcome outcome;
     {

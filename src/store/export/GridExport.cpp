@@ -43,13 +43,13 @@ QString sheetNameFor(const QString& base, int number) {
 // Sends the titles and then each row's visible cells to the writer.
 template <typename Title, typename Cell, typename RowEnd>
 qint64 forEachCell(RowSource& source, const QList<int>& shown, Title title, Cell cell,
-                   RowEnd rowEnd) {
+                   RowEnd rowEnd, const bool& stop) {
     const QList<ExportColumn>& cols = source.columns();
     for (int i = 0; i < shown.size(); ++i)
         title(i, cols[shown[i]]);
     rowEnd(-1);
     qint64 rows = 0;
-    while (source.next()) {
+    while (!stop && source.next()) {
         for (int i = 0; i < shown.size(); ++i)
             cell(rows, i, source.value(shown[i]), cols[shown[i]].kind);
         rowEnd(rows);
@@ -109,8 +109,8 @@ QString rtfText(const QString& text) {
     return out;
 }
 
-bool isNumberKind(ColumnKind kind) {
-    return kind == ColumnKind::Money || kind == ColumnKind::Integer;
+bool isNumberKind(ExportKind kind) {
+    return kind == ExportKind::Money || kind == ExportKind::Integer || kind == ExportKind::Number;
 }
 
 ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QString& path,
@@ -122,11 +122,14 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
         return outcome;
     }
     QByteArray buffer;
+    bool failed = false; // a write failed: the rest is not worth reading
     auto flush = [&](bool force) {
         if (buffer.size() < (1 << 16) && !force)
             return;
-        if (file.write(buffer) != buffer.size())
+        if (!failed && file.write(buffer) != buffer.size()) {
+            failed = true;
             file.cancelWriting();
+        }
         buffer.clear();
     };
     QString line;
@@ -210,10 +213,10 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
     outcome.rows = forEachCell(
         source, shown,
         [&](int i, const ExportColumn& c) { add(i, c.title, true, false); },
-        [&](qint64, int i, const QVariant& v, ColumnKind kind) {
+        [&](qint64, int i, const QVariant& v, ExportKind kind) {
             add(i, cellText(v, kind), false, isNumberKind(kind));
         },
-        endRow);
+        endRow, failed);
     if (format == ExportFormat::Rtf)
         buffer += "\\pard\\par\r\n}\r\n";
     else if (format == ExportFormat::Htm)
@@ -230,16 +233,16 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
 // ---- Workbooks ----------------------------------------------------------------------------
 
 // A date column holds whole days, so that a workbook filters and groups it by day.
-QDateTime workbookMoment(const QVariant& v, ColumnKind kind) {
+QDateTime workbookMoment(const QVariant& v, ExportKind kind) {
     const QDateTime m = cellMoment(v);
-    return kind == ColumnKind::Date && m.isValid() ? m.date().startOfDay() : m;
+    return kind == ExportKind::Date && m.isValid() ? m.date().startOfDay() : m;
 }
 
 int columnWidth(const ExportColumn& c) {
     switch (c.kind) {
-    case ColumnKind::Date: return 12;
-    case ColumnKind::DateTime: return 20;
-    case ColumnKind::Money: return 14;
+    case ExportKind::Date: return 12;
+    case ExportKind::DateTime: return 20;
+    case ExportKind::Money: return 14;
     default: break;
     }
     return std::clamp(int(c.title.size()) * 2 + 4, 10, 30);
@@ -271,21 +274,23 @@ ExportOutcome writeXls(RowSource& source, const QList<int>& shown, const QString
         if (row >= Biff8Writer::kRowsPerSheet)
             newSheet();
         for (int i = 0; i < usable; ++i) {
-            const ColumnKind kind = cols[shown[i]].kind;
+            const ExportKind kind = cols[shown[i]].kind;
             const QVariant v = source.value(shown[i]);
             if (v.isNull() || !v.isValid())
                 continue;
             bool numeric = false;
             const double d = v.toDouble(&numeric);
-            if (kind == ColumnKind::Money && numeric)
+            if (kind == ExportKind::Money && numeric)
                 book.writeNumber(row, i, d, Biff8Writer::Style::Money);
-            else if (kind == ColumnKind::Integer && numeric)
+            else if (kind == ExportKind::Integer && numeric)
                 book.writeNumber(row, i, d, Biff8Writer::Style::Integer);
-            else if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
+            else if (kind == ExportKind::Number && numeric)
+                book.writeNumber(row, i, d, Biff8Writer::Style::General);
+            else if (kind == ExportKind::Date || kind == ExportKind::DateTime) {
                 const QDateTime m = workbookMoment(v, kind);
                 if (m.isValid())
                     book.writeNumber(row, i, Biff8Writer::excelSerial(m),
-                                     kind == ColumnKind::Date ? Biff8Writer::Style::Date
+                                     kind == ExportKind::Date ? Biff8Writer::Style::Date
                                                               : Biff8Writer::Style::DateTime);
                 else
                     book.writeText(row, i, v.toString());
@@ -496,21 +501,23 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
                 break;
         }
         for (int i = 0; i < usable; ++i) {
-            const ColumnKind kind = cols[shown[i]].kind;
+            const ExportKind kind = cols[shown[i]].kind;
             const QVariant v = source.value(shown[i]);
             if (v.isNull() || !v.isValid())
                 continue;
             bool numeric = false;
             const double d = v.toDouble(&numeric);
             const lxw_col_t c = lxw_col_t(i);
-            if ((kind == ColumnKind::Money || kind == ColumnKind::Integer) && numeric) {
+            if (isNumberKind(kind) && numeric) {
                 check(worksheet_write_number(sheet, lxw_row_t(row), c, d,
-                                             kind == ColumnKind::Money ? money : whole));
-            } else if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) &&
+                                             kind == ExportKind::Money     ? money
+                                             : kind == ExportKind::Integer ? whole
+                                                                           : nullptr));
+            } else if ((kind == ExportKind::Date || kind == ExportKind::DateTime) &&
                        workbookMoment(v, kind).isValid()) {
                 check(worksheet_write_number(sheet, lxw_row_t(row), c,
                                              Biff8Writer::excelSerial(workbookMoment(v, kind)),
-                                             kind == ColumnKind::Date ? date : moment));
+                                             kind == ExportKind::Date ? date : moment));
             } else {
                 const QByteArray t = cellText(v, kind).left(kXlsxMaxText).toUtf8();
                 check(worksheet_write_string(sheet, lxw_row_t(row), c, t.constData(), nullptr));
@@ -590,7 +597,7 @@ ExportOutcome exportRows(RowSource& source, const QString& path, ExportFormat fo
     // A file the user may not change is not replaced behind its back.
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         return {false, 0, QStringLiteral("%1 is not a writable file").arg(path)};
-    const QList<int> shown = visibleColumns(source);
+    const QList<int> shown = shownColumnIndexes(source);
     switch (format) {
     case ExportFormat::Xls: return writeXls(source, shown, path, sheetName);
     case ExportFormat::Xlsx: return writeXlsx(source, shown, path, sheetName);

@@ -8,11 +8,12 @@ PrintDocument printDocumentFrom(RowSource& source, const QString& title, const Q
     if (!subtitle.isEmpty())
         doc.subtitle = QString(subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                            .split(QLatin1Char('\n'));
-    const QList<int> shown = visibleColumns(source);
+    const QList<int> shown = shownColumnIndexes(source);
     const QList<ExportColumn>& cols = source.columns();
     for (int c : shown)
-        doc.columns << PrintColumn{cols[c].title, cols[c].kind == ColumnKind::Money ||
-                                                      cols[c].kind == ColumnKind::Integer};
+        doc.columns << PrintColumn{cols[c].title, cols[c].kind == ExportKind::Money ||
+                                                      cols[c].kind == ExportKind::Integer ||
+                                                      cols[c].kind == ExportKind::Number};
     while (source.next()) {
         QStringList cells;
         cells.reserve(shown.size());

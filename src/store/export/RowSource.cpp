@@ -12,7 +12,7 @@
 
 namespace tavenor::store {
 
-QList<int> visibleColumns(const RowSource& source) {
+QList<int> shownColumnIndexes(const RowSource& source) {
     QList<int> shown;
     const QList<ExportColumn>& cols = source.columns();
     for (int i = 0; i < cols.size(); ++i)
@@ -38,11 +38,11 @@ QDateTime cellMoment(const QVariant& value) {
     return moment;
 }
 
-QString cellText(const QVariant& value, ColumnKind kind) {
+QString cellText(const QVariant& value, ExportKind kind) {
     if (value.isNull() || !value.isValid())
         return {};
     switch (kind) {
-    case ColumnKind::Money: {
+    case ExportKind::Money: {
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok)
@@ -53,20 +53,25 @@ QString cellText(const QVariant& value, ColumnKind kind) {
             text.chop(1);
         return text;
     }
-    case ColumnKind::Date: {
+    case ExportKind::Date: {
         const QDateTime m = cellMoment(value);
         return m.isValid() ? m.toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
     }
-    case ColumnKind::DateTime: {
+    case ExportKind::DateTime: {
         const QDateTime m = cellMoment(value);
         return m.isValid() ? m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
     }
-    case ColumnKind::Integer: {
+    case ExportKind::Integer: {
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         return ok ? QString::number(n) : value.toString();
     }
-    case ColumnKind::Text:
+    case ExportKind::Number: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? QString::number(d, 'g', 15) : value.toString();
+    }
+    case ExportKind::Text:
         break;
     }
     return value.toString();
@@ -111,15 +116,15 @@ SqlRowSource::SqlRowSource(const QSqlDatabase& db, const QString& sql, const QVa
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
         stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
     for (int i = 0; i < record.count(); ++i) {
-        ExportColumn column{record.fieldName(i), ColumnKind::Text, true};
+        ExportColumn column{record.fieldName(i), ExportKind::Text, true};
         const char* declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
         const QString type = QString::fromLatin1(declared ? declared : "").toUpper();
         if (type.startsWith(QLatin1String("CURRENCY")))
-            column.kind = ColumnKind::Money;
+            column.kind = ExportKind::Money;
         else if (type == QLatin1String("DATETIME"))
-            column.kind = ColumnKind::DateTime;
+            column.kind = ExportKind::DateTime;
         else if (type == QLatin1String("INTEGER"))
-            column.kind = ColumnKind::Integer;
+            column.kind = ExportKind::Integer;
         columns_ << column;
         fieldIndex_.push_back(i);
         compute_.push_back({});

@@ -16,12 +16,12 @@
 namespace tavenor::store {
 
 // How a cell is written: amounts as numbers and dates as dates in the workbooks, and as
-// text in the text formats.
-enum class ColumnKind { Text, Money, Date, DateTime, Integer };
+// text in the text formats. Number is a quantity or a rate (not money).
+enum class ExportKind { Text, Money, Date, DateTime, Integer, Number };
 
 struct ExportColumn {
     QString title;
-    ColumnKind kind = ColumnKind::Text;
+    ExportKind kind = ExportKind::Text;
     bool visible = true;
 };
 
@@ -37,12 +37,13 @@ public:
 };
 
 // The positions of the visible columns, in order.
-QList<int> visibleColumns(const RowSource& source);
+QList<int> shownColumnIndexes(const RowSource& source);
 
 // The text of a cell in the text formats and in print: amounts with two to four decimals
 // ("1234.5" → "1234.50", "0.125" → "0.125"), dates "yyyy-MM-dd", moments
-// "yyyy-MM-dd HH:mm:ss", whole numbers without decimals; null is empty.
-QString cellText(const QVariant& value, ColumnKind kind);
+// "yyyy-MM-dd HH:mm:ss", whole numbers without decimals, other numbers in their shortest
+// form; null is empty.
+QString cellText(const QVariant& value, ExportKind kind);
 // A stored date or moment ("2024-03-01" or "2024-03-01 08:30:00"); invalid when it is none.
 QDateTime cellMoment(const QVariant& value);
 
