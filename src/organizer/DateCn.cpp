@@ -232,4 +232,17 @@ QString stemBranchDateText(const QDate& date) {
            lunarMonthName(date) + lunarDayName(date);
 }
 
+CellText cellText(const QDate& date) {
+    CellText cell{lunarDayName(date), CellText::LunarDayName};
+    if (lunarDay(date).day == 1)
+        cell = {lunarMonthName(date), CellText::LunarMonthName};
+    if (const QString f = gregorianFestival(date); f.size() >= 2)
+        cell = {f, CellText::GregorianFestival};
+    if (const QString t = solarTerm(date); !t.isEmpty())
+        cell = {t, CellText::SolarTerm};
+    if (const QString f = lunarFestival(date); !f.isEmpty())
+        cell = {f, CellText::LunarFestival};
+    return cell;
+}
+
 } // namespace tavenor::organizer
