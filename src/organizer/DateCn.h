@@ -47,9 +47,9 @@ QString starSign(const QDate& date);
 // The year whose stem and branch a date carries: its own, except that a date of January to
 // September still in the 11th or 12th lunar month belongs to the year before.
 int stemBranchYear(const QDate& date);
-QString yearStem(const QDate& date);          // "甲" … "癸"
-QString yearBranchAnimal(const QDate& date);  // "子鼠" … "亥猪"
-QString stemBranchAnimal(const QDate& date);  // "甲寅虎"
+QString yearStem(const QDate& date);         // "甲" … "癸"
+QString yearBranchAnimal(const QDate& date); // "子鼠" … "亥猪"
+QString stemBranchAnimal(const QDate& date); // "甲寅虎"
 // The stem and branch characters with "年", the lunar month and the day: "甲寅年正月初一".
 QString stemBranchDateText(const QDate& date);
 

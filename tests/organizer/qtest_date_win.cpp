@@ -27,7 +27,9 @@ QString colourOf(const QLabel* label) {
 QWidget* cell(const TFRM_Date& w, int index) {
     return w.findChild<QWidget*>(QStringLiteral("DayCell%1").arg(index));
 }
-QLabel* label(const TFRM_Date& w, const QString& name) { return w.findChild<QLabel*>(name); }
+QLabel* label(const TFRM_Date& w, const QString& name) {
+    return w.findChild<QLabel*>(name);
+}
 QString text(const TFRM_Date& w, const char* name) {
     return label(w, QString::fromLatin1(name))->text();
 }
@@ -60,18 +62,28 @@ void DateWinTest::monthCells_data() {
     QTest::addColumn<QString>("lowerColour");
     // February 2010 begins on a Monday: cell 2 is the 1st, cell 29 the 28th.
     const QDate feb(2010, 2, 14);
-    QTest::newRow("lunar day name") << feb << 2 << "1" << "十八" << kBlack << kBlack;
-    QTest::newRow("Gregorian festival") << feb << 3 << "2" << "湿地日" << kBlack << kOrange;
-    QTest::newRow("solar term") << feb << 5 << "4" << "立春" << kBlack << kBlue;
-    QTest::newRow("Saturday") << feb << 7 << "6" << "廿三" << kRed << kRed;
-    QTest::newRow("new year's eve on a Saturday") << feb << 14 << "13" << "除夕" << kRed << kOrange;
-    QTest::newRow("lunar festival before all") << feb << 15 << "14" << "春节" << kRed << kOrange;
-    QTest::newRow("last day") << feb << 29 << "28" << "元宵节" << kRed << kOrange;
+    QTest::newRow("lunar day name") << feb << 2 << "1"
+                                    << "十八" << kBlack << kBlack;
+    QTest::newRow("Gregorian festival") << feb << 3 << "2"
+                                        << "湿地日" << kBlack << kOrange;
+    QTest::newRow("solar term") << feb << 5 << "4"
+                                << "立春" << kBlack << kBlue;
+    QTest::newRow("Saturday") << feb << 7 << "6"
+                              << "廿三" << kRed << kRed;
+    QTest::newRow("new year's eve on a Saturday") << feb << 14 << "13"
+                                                  << "除夕" << kRed << kOrange;
+    QTest::newRow("lunar festival before all") << feb << 15 << "14"
+                                               << "春节" << kRed << kOrange;
+    QTest::newRow("last day") << feb << 29 << "28"
+                              << "元宵节" << kRed << kOrange;
     // March 2010 begins on a Monday as well: a lunar first day shows its month in red.
-    QTest::newRow("lunar month name") << QDate(2010, 3, 1) << 17 << "16" << "二月" << kBlack << kRed;
+    QTest::newRow("lunar month name") << QDate(2010, 3, 1) << 17 << "16"
+                                      << "二月" << kBlack << kRed;
     // 1900 lies outside the lunar table: Gregorian festivals only (1 June, a Friday, is 儿童节).
-    QTest::newRow("outside the table") << QDate(1900, 6, 1) << 9 << "4" << "" << kBlack << kBlack;
-    QTest::newRow("festival outside") << QDate(1900, 6, 1) << 6 << "1" << "儿童节" << kBlack << kOrange;
+    QTest::newRow("outside the table") << QDate(1900, 6, 1) << 9 << "4"
+                                       << "" << kBlack << kBlack;
+    QTest::newRow("festival outside") << QDate(1900, 6, 1) << 6 << "1"
+                                      << "儿童节" << kBlack << kOrange;
 }
 
 void DateWinTest::monthCells() {

@@ -28,7 +28,9 @@ const QColor kOrange(0xFF, 0x80, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kBlack(Qt::black);
 
-QString colourStyle(const QColor& c) { return QStringLiteral("color: %1;").arg(c.name()); }
+QString colourStyle(const QColor& c) {
+    return QStringLiteral("color: %1;").arg(c.name());
+}
 
 QColor lowerLineColour(CellText::Kind kind, const QColor& dayColour) {
     switch (kind) {
@@ -61,7 +63,8 @@ QPixmap todayPicture() {
     f.setPixelSize(10);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRectF(1.5, 8.5, 19, 12), Qt::AlignCenter, QString::number(QDate::currentDate().day()));
+    p.drawText(QRectF(1.5, 8.5, 19, 12), Qt::AlignCenter,
+               QString::number(QDate::currentDate().day()));
     return pixmap;
 }
 
@@ -169,7 +172,8 @@ TFRM_Date::TFRM_Date(QWidget* parent, const QDate& today) : QWidget(parent) {
 
     shape2_ = new QFrame(this);
     shape2_->setObjectName(QStringLiteral("Shape2"));
-    shape2_->setStyleSheet(QStringLiteral("#Shape2 { border: 2px solid #1E5AC8; border-radius: 3px; }"));
+    shape2_->setStyleSheet(
+        QStringLiteral("#Shape2 { border: 2px solid #1E5AC8; border-radius: 3px; }"));
     shape2_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The chosen day beside the grid.
