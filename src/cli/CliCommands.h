@@ -27,7 +27,7 @@ struct CliCommand {
 
 const QList<CliCommand>& cliCommands();
 // Parses "[--data FILE] COMMAND ARGS…" and runs the command; the default data file is the
-// data.dat in `programFolder`.
+// one the program in `programFolder` uses (store::locateBooks).
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err);
 
