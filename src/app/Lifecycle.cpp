@@ -37,6 +37,10 @@ Stage1Result Lifecycle::stage1() {
     result.title = QStringLiteral("Tavenor");
     removeUpdateLeftovers();
     dm_.paths().prepareSafetyFolder();
+    // Copies killed half-way leave working files as large as the books; those beside the data
+    // file go when it is opened.
+    removeStaleWorkingFiles(QFileInfo(dm_.paths().closingCopy()).absolutePath());
+    removeStaleWorkingFiles(dm_.paths().autoBackupFolder());
     dm_.openSettings();
 
     if (!QFileInfo::exists(dm_.paths().dataFile())) {
@@ -49,6 +53,8 @@ Stage1Result Lifecycle::stage1() {
         result.message = kMsgCannotOpen;
         return result;
     }
+    if (!opened.notice.isEmpty())
+        prompts_.warn(opened.notice);
     offerRestore();
     if (!dm_.isOpen()) {
         result.message = kMsgCannotOpen;

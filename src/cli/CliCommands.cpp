@@ -4,6 +4,7 @@
 
 #include "ledger/BalanceEngine.h"
 #include "store/DataFile.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace tavenor::cli {
 
@@ -213,7 +215,7 @@ const QList<CliCommand>& cliCommands() {
         {"verify", "verify               integrity, schema and running balances (exit 1 on a finding)",
          cmdVerify},
         {"recalc", "recalc               recompute every running balance; prints how many batches and accounts changed",
-         cmdRecalc},
+         cmdRecalc, true, true},
         {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
          cmdQuery},
         {"accounts", "accounts             every account: type, name, currency, balance, balance in 元, status",
@@ -251,6 +253,14 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
             return 1;
         }
         CliContext ctx{dataFile, args.mid(1), in, out, err};
+        std::optional<DataFileLock> lock;
+        if (c.writes) {
+            lock.emplace(dataFile, DataFileLock::Holder::Command);
+            if (!lock->isHeld()) {
+                err << "tavenor-cli: " << lock->refusal() << '\n';
+                return 1;
+            }
+        }
         try {
             return c.run(ctx);
         } catch (const DbError& e) {
