@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "OrganizerCommands.h"
 
 #include "ledger/BalanceEngine.h"
 #include "store/DataFile.h"
@@ -160,26 +161,6 @@ int cmdExportPlain(CliContext& ctx) {
     return 0;
 }
 
-// One result line per argument, or per line of standard input when there is no argument.
-template <typename Convert>
-int eachInputLine(CliContext& ctx, Convert convert) {
-    int status = 0;
-    auto one = [&](const QString& input) {
-        if (!convert(input, ctx.out))
-            status = 1;
-        ctx.out << '\n';
-    };
-    if (!ctx.args.isEmpty()) {
-        for (const QString& arg : ctx.args)
-            one(arg);
-        return status;
-    }
-    QString line;
-    while (ctx.in.readLineInto(&line))
-        one(line);
-    return status;
-}
-
 int cmdCapitals(CliContext& ctx) {
     return eachInputLine(ctx, [&](const QString& input, QTextStream& out) {
         bool ok = false;
@@ -222,12 +203,17 @@ const QList<CliCommand>& cliCommands() {
          cmdAccounts},
         {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
          cmdItems},
+        {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
+                     "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
+         cmdBusiness},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
          cmdCapitals, false},
         {"initials", "initials [TEXT…]     the initials of names for quick search (stdin without TEXT)",
          cmdInitials, false},
+        {"lunar", "lunar [DATE…]        the Chinese calendar of dates YYYY-MM-DD, one line each (stdin without DATE)",
+         cmdLunar, false},
     };
     return commands;
 }
