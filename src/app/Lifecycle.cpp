@@ -43,6 +43,10 @@ Stage1Result Lifecycle::stage1() {
     removeStaleWorkingFiles(dm_.paths().autoBackupFolder());
     dm_.openSettings();
 
+    // Installed mode: the first start of a user gets the empty books from the template.
+    QString seedError;
+    if (!dm_.paths().seedBooks(&seedError))
+        prompts_.warn(seedError);
     if (!QFileInfo::exists(dm_.paths().dataFile())) {
         result.message = kMsgNoDataFile;
         return result;
