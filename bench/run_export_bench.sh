@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Export of journal rows through the grid export (tavenor-cli query --out) against the sqlite3
-# CLI writing the same query as CSV to a file, alternately in one run. Also the .xls and .xlsx
+# CLI writing the same query as CSV to a file, alternately in one run. The export flushes its
+# file to disk before it renames it over the target, so the reference flushes its file too
+# (coreutils `sync FILE`): both sides measure a file that is safely on disk. Also the .xls and .xlsx
 # times and the peak memory of each export at two sizes, to show that memory stays flat.
 #
 #   bench/run_export_bench.sh                       # books from /work/books or bench/out
@@ -57,7 +59,7 @@ for rows in $ROWS; do
         rm -f "$OUT"/export-out.*
         read -r t m < <(measure "$BIN/tavenor-cli" --data "$OUT/export-books.dat" query "$sql" --out "$OUT/export-out.csv")
         ours+=("$t"); peak_csv=$(( m > peak_csv ? m : peak_csv ))
-        read -r t m < <(measure sh -c "sqlite3 -csv -header '$OUT/export-books.plain.db' \"$sql\" > '$OUT/export-out.ref.csv'")
+        read -r t m < <(measure sh -c "sqlite3 -csv -header '$OUT/export-books.plain.db' \"$sql\" > '$OUT/export-out.ref.csv' && sync '$OUT/export-out.ref.csv'")
         ref+=("$t"); peak_ref=$(( m > peak_ref ? m : peak_ref ))
         read -r t m < <(measure "$BIN/tavenor-cli" --data "$OUT/export-books.dat" query "$sql" --out "$OUT/export-out.xls")
         xls+=("$t"); peak_xls=$(( m > peak_xls ? m : peak_xls ))
