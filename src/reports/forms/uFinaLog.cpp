@@ -215,6 +215,7 @@ void TFinaLogPage::buildMenu() {
     setActionHandler(QStringLiteral("FinaLogRecalcAction"), [this] {
         ledger::RecalcAllBal(env_.db);
         const int row = currentRow();
+        currentGrid()->model()->setDatabase(env_.db);
         currentGrid()->model()->requery();
         if (row >= 0 && currentGrid()->model()->rowCount() > 0)
             currentGrid()->selectRow(std::min(row, currentGrid()->model()->rowCount() - 1));
@@ -266,6 +267,14 @@ void TFinaLogPage::fillAccountCombos() {
         combo->setCurrentIndex(0);
     }
     quiet_ = wasQuiet;
+}
+
+void TFinaLogPage::setSettings(store::SettingsFile* settings) {
+    env_.settings = settings;
+    for (store::DataGrid* grid : {gridFinaBatch_, gridBusiBatch_}) {
+        grid->setSettings(settings);
+        grid->restoreLayout();
+    }
 }
 
 void TFinaLogPage::openAfterLogin() {
@@ -375,6 +384,7 @@ void TFinaLogPage::runJournal(QObject* caller) {
     quiet_ = false;
 
     lastTag_ = tag;
+    grid->model()->setDatabase(env_.db); // the connection of this run (the file may be reopened)
     grid->model()->setStatement(journalStatement(style_, currentFilter(tag), today));
     const int rows = grid->model()->rowCount();
     if (rows > 0)

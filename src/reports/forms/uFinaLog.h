@@ -50,6 +50,8 @@ class TFinaLogPage : public QWidget {
 public:
     TFinaLogPage(TJournalEnv env, QWidget* parent = nullptr);
 
+    // Where the grids keep their column layouts (the settings file opens during the start).
+    void setSettings(store::SettingsFile* settings);
     // After login: quick view 1 in the account style.
     void openAfterLogin();
     // Message 1128: the journal again for the quick view selected in cbFinaLog.
