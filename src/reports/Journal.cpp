@@ -188,7 +188,7 @@ QList<GridColumn> journalColumns(JournalStyle style) {
     if (style == JournalStyle::Account)
         return {column("DetailInfo", "详情", K::Picture, 36),
                 column("BusiDate", "发生日期", K::Date, 86, true),
-                column("BatchName", "收支项目", K::Text, 130),
+                column("BatchName", "收支项目", K::Text, 130, true),
                 column("FinaItemName", "科目", K::Text, 90),
                 column("FinaItemType", "业务", K::Int, 44, true),
                 column("FinaTypeID", "类型", K::Int, 50),

@@ -40,6 +40,15 @@ bool isNumeric(ColumnKind kind) {
 
 } // namespace
 
+QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase& db, const GridStatement& statement,
+                                        const GridTotalsSpec& spec) {
+    GridModel model;
+    model.setDatabase(db);
+    model.setTotalsSpec(spec);
+    model.runAggregateOnly(statement);
+    return model.totalsGroups();
+}
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() {
@@ -95,6 +104,12 @@ void GridModel::setStatement(const GridStatement& statement) {
     }
     endResetModel();
     Q_EMIT totalsChanged();
+}
+
+void GridModel::runAggregateOnly(const GridStatement& statement) {
+    statement_ = statement;
+    rowSnapshot_ = false;
+    runAggregate();
 }
 
 void GridModel::requery() {

@@ -46,6 +46,11 @@ struct GridTotalsGroup {
     QList<qint64> units;    // per moneySums column, in ten-thousandths
 };
 
+// The totals of a statement by groups, straight from the database (for readers without a
+// model, e.g. the command line). The same aggregate the model runs.
+QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase& db, const GridStatement& statement,
+                                        const GridTotalsSpec& spec);
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -119,6 +124,9 @@ private:
     };
 
     void runAggregate();
+    void runAggregateOnly(const GridStatement& statement);
+    friend QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase&, const GridStatement&,
+                                                   const GridTotalsSpec&);
     void resetRows();
     const Row* rowAt(int row) const;
     const Block& block(int index) const;

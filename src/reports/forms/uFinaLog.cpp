@@ -173,13 +173,13 @@ void TFinaLogPage::buildControls() {
     filters->addWidget(cbFinaInfoAcct2_);
     filters->addWidget(cbOnlyMyAcct_);
     filters->addStretch();
-    auto* grids = new QStackedLayout;
-    grids->addWidget(gridFinaBatch_);
-    grids->addWidget(gridBusiBatch_);
+    grids_ = new QStackedLayout;
+    grids_->addWidget(gridFinaBatch_);
+    grids_->addWidget(gridBusiBatch_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(filters);
-    layout->addLayout(grids, 1);
+    layout->addLayout(grids_, 1);
     layout->addWidget(lbFinaBatchSum_);
 }
 
@@ -284,8 +284,7 @@ void TFinaLogPage::openAfterLogin() {
     quiet_ = false;
     style_ = JournalStyle::Account;
     cbFinaInfoAcct2_->hide();
-    static_cast<QStackedLayout*>(gridFinaBatch_->parentWidget()->layout()->itemAt(1)->layout())
-        ->setCurrentWidget(gridFinaBatch_);
+    grids_->setCurrentWidget(gridFinaBatch_);
     runJournal(cbFinaLog_);
 }
 
@@ -304,8 +303,7 @@ void TFinaLogPage::setStyle(JournalStyle style) {
     quiet_ = true;
     (style == JournalStyle::Account ? rbFinaStyle_ : rbBusiStyle_)->setChecked(true);
     quiet_ = false;
-    auto* grids = static_cast<QStackedLayout*>(layout()->itemAt(1)->layout());
-    grids->setCurrentWidget(currentGrid());
+    grids_->setCurrentWidget(currentGrid());
     cbFinaInfoAcct2_->setVisible(style == JournalStyle::Business);
     runJournal(cbFinaLog_);
 }

@@ -33,6 +33,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QRadioButton;
+class QStackedLayout;
 class QToolButton;
 
 namespace tavenor::reports {
@@ -119,6 +120,7 @@ private:
     QLabel* lbFinaBatchSum_;
     store::DataGrid* gridFinaBatch_;
     store::DataGrid* gridBusiBatch_;
+    QStackedLayout* grids_;
     QMenu* pmFinaLog_;
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;

@@ -85,7 +85,7 @@ private:
     bool hasFooter() const;
 
     GridModel* model_;
-    QWidget* footer_;
+    QWidget* footer_ = nullptr; // made after the model is set, which lays the view out
     SettingsFile* settings_ = nullptr;
     ColourHook colourHook_;
     bool restoring_ = false;
