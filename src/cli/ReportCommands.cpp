@@ -30,7 +30,8 @@ QString oneLine(QString text) {
 QString cellText(JournalStyle style, const store::GridColumn& c, const QSqlQuery& q) {
     const QVariant v = q.value(c.field);
     if (c.field == QLatin1String("FinaItemType"))
-        return journalTypeText(style, v, q.value(QStringLiteral("SpeciID")));
+        return journalTypeText(style, v,
+                               style == JournalStyle::Account ? q.value(QStringLiteral("SpeciID")) : QVariant());
     if (c.field == QLatin1String("FinaTypeID"))
         return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
     if (v.isNull())

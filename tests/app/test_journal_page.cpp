@@ -57,6 +57,7 @@ private Q_SLOTS:
         QVERIFY(window_->showPage(2));
         auto* accounts = window_->findChild<QComboBox*>(QStringLiteral("cbFinaInfoAcct"));
         QCOMPARE(accounts->count(), 1); // "所有账户" only
+        QVERIFY(window_->showPage(1));
         QVERIFY(window_->navPage(1)->selectItem(QStringLiteral("FinaTypeMoneyAction")));
         QWidget* page = window_->navPage(1)->itemPage(QStringLiteral("FinaTypeMoneyAction"));
         page->findChild<QAction*>(QStringLiteral("FinaInfoAddAction"))->trigger();

@@ -93,16 +93,20 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<store::DataGrid*>(QStringLiteral("gridBusiBatch"))->isVisible());
         QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("cbFinaLog"))->currentIndex(), 0);
         QVERIFY(page->findChild<QRadioButton*>(QStringLiteral("rbFinaStyle"))->isChecked());
-        QCOMPARE(grid->model()->rowCount(), 1); // by the recording moment
-        QCOMPARE(grid->model()->value(0, QStringLiteral("BatchNo")).toInt(), 1);
+        // Recorded today: batch 2 of today and batch 1 of last year, newest business date first.
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->model()->value(0, QStringLiteral("BatchNo")).toInt(), 2);
+        QCOMPARE(grid->model()->value(1, QStringLiteral("BatchNo")).toInt(), 1);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lbFinaBatchSum"))->text(),
-                 QStringLiteral("【合计】 支出:12.5元 "));
+                 QStringLiteral("【合计】 收入:3000元 支出:12.5元 "));
         // The cells as shown: business text and colour, the amount under 支出.
         const int type = grid->model()->columnOf(QStringLiteral("FinaItemType"));
-        QCOMPARE(grid->model()->index(0, type).data().toString(), QStringLiteral("支出"));
-        QCOMPARE(grid->model()->index(0, type).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(grid->model()->index(1, type).data().toString(), QStringLiteral("支出"));
+        QCOMPARE(grid->model()->index(1, type).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(grid->model()->index(0, type).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
         const int pay = grid->model()->columnOf(QStringLiteral("AmtAllPay"));
-        QCOMPARE(grid->model()->index(0, pay).data().toString(), QStringLiteral("12.50"));
+        QCOMPARE(grid->model()->index(1, pay).data().toString(), QStringLiteral("12.50"));
+        QCOMPARE(grid->model()->index(0, pay).data().toString(), QString());
     }
 
     void quickViewsAndTheDateRangeFilter() {
@@ -148,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(counterpart->isVisible());
         auto* grid = page->findChild<store::DataGrid*>(QStringLiteral("gridBusiBatch"));
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(counterpart->itemText(0), QStringLiteral("所有对方"));
     }
 
@@ -223,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(edits, 1);
         // Recalculation keeps the list and its row.
         page->action(QStringLiteral("FinaLogRecalcAction"))->trigger();
-        QCOMPARE(page->currentGrid()->model()->rowCount(), 1);
+        QCOMPARE(page->currentGrid()->model()->rowCount(), 2);
     }
 
     void footerShowsTheSumsUnderTheirColumns() {
