@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     }
     const QString data = args[0], plain = args[1];
     const int runs = args.size() > 2 ? args[2].toInt() : 3;
+    const bool scrollOnly = args.size() > 3 && args[3] == QLatin1String("scroll");
 
     QSqlDatabase db = store::openDatabase(data, store::OpenMode::ReadWrite);
     ledger::TLedgerDicts dicts;
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
                             {QStringLiteral("最近三天 (3)"), 3}, {QStringLiteral("本周 (4)"), 4},
                             {QStringLiteral("本月 (5)"), 5},     {QStringLiteral("全部"), reports::kFilterTag}};
     for (reports::JournalStyle style : {reports::JournalStyle::Account, reports::JournalStyle::Business}) {
+        if (scrollOnly)
+            break;
         page.setStyle(style);
         const char* styleName = style == reports::JournalStyle::Account ? "account" : "business";
         for (const Case& c : cases) {
@@ -169,6 +172,8 @@ int main(int argc, char** argv) {
     runOurs({QStringLiteral("全部"), reports::kFilterTag});
     store::DataGrid* grid = page.currentGrid();
     for (const char* field : {"FinaItemType", "BatchName", "BusiDate"}) {
+        if (scrollOnly)
+            break;
         QList<double> ours, ref;
         const int column = grid->model()->columnOf(QString::fromLatin1(field));
         for (int r = 0; r < runs; ++r) {
@@ -194,15 +199,23 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     int pages = 0;
-    for (int v = 0; v <= bar->maximum(); v += std::max(1, bar->pageStep())) {
+    const int step = std::max(1, bar->pageStep());
+    const int columns = grid->model()->columnCount();
+    qint64 cells = 0;
+    for (int v = 0; v <= bar->maximum(); v += step) {
         bar->setValue(v);
         grid->viewport()->repaint();
+        // Every cell of the page as the painting asks for it, so the reads are counted even
+        // where the platform paints nothing.
+        for (int row = v; row < std::min(v + step, grid->model()->rowCount()); ++row)
+            for (int c = 0; c < columns; ++c)
+                cells += grid->model()->index(row, c).data().toString().size() > 0;
         ++pages;
     }
     bar->setValue(bar->maximum());
     grid->viewport()->repaint();
-    std::printf("scroll 全部: %d rows, %d pages in %.1f s; rows held %d; snapshot %s\n",
-                grid->model()->rowCount(), pages, t.nsecsElapsed() / 1e9, grid->model()->heldRows(),
+    std::printf("scroll 全部: %d rows, %d pages in %.1f s (%lld cells read); rows held %d; snapshot %s\n",
+                grid->model()->rowCount(), pages, t.nsecsElapsed() / 1e9, cells, grid->model()->heldRows(),
                 grid->model()->hasSnapshot() ? "yes" : "no");
     std::printf("peak_rss_mb %.1f\n", peakMb());
     return 0;

@@ -4,6 +4,7 @@
 #
 #   bench/run_journal_bench.sh                 # 1000000 batches, 3 rounds
 #   SIZE=200000 RUNS=5 bench/run_journal_bench.sh
+#   ONLY=scroll bench/run_journal_bench.sh    # the scroll and the peak memory only
 #
 # BOOKS may name existing books (a data file with its .plain.db beside it); they are copied,
 # never written. Otherwise books ending today are generated into bench/out/. The table is also
@@ -34,5 +35,5 @@ fresh_copy "$books.plain.db" "$plain"
 # Both sides start with the file in the page cache.
 cat "$work" "$plain" >/dev/null
 
-"$BIN/journal-bench" "$work" "$plain" "$RUNS" | tee "$OUT/journal_bench.txt"
+"$BIN/journal-bench" "$work" "$plain" "$RUNS" ${ONLY:+"$ONLY"} | tee "$OUT/journal_bench.txt"
 rm -f "$work" "$plain"
