@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(form.openNew(b.cash, QDate(2024, 5, 3)));
         form.QDialog::show();
         child<QLineEdit>(&form, "edNewBal")->setText(typed);
-        QTest::keyClicks(child<QPlainTextEdit>(&form, "edMemo"), QStringLiteral("盘点"));
+        child<QPlainTextEdit>(&form, "edMemo")->setPlainText(QStringLiteral("盘点"));
         QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
         QCOMPARE(b.prompts.warnings.value(0), warning);
         QCOMPARE(form.isVisible(), !warning.isEmpty());
