@@ -6,6 +6,7 @@
 #include "ledger/BalanceEngine.h"
 #include "store/AppPaths.h"
 #include "store/DataFile.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace tavenor::cli {
 
@@ -195,7 +197,7 @@ const QList<CliCommand>& cliCommands() {
         {"verify", "verify               integrity, schema and running balances (exit 1 on a finding)",
          cmdVerify},
         {"recalc", "recalc               recompute every running balance; prints how many batches and accounts changed",
-         cmdRecalc},
+         cmdRecalc, true, true},
         {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
          cmdQuery},
         {"accounts", "accounts             every account: type, name, currency, balance, balance in 元, status",
@@ -204,15 +206,15 @@ const QList<CliCommand>& cliCommands() {
          cmdItems},
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
-         cmdBusiness},
+         cmdBusiness, true, true},
         {"delete", "delete --batch BATCHNO | --business SPECIID\n"
                    "                       deletes a batch or a special business, restoring every balance it touched",
-         cmdDelete},
+         cmdDelete, true, true},
         {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
                    "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
                    "       adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo T]\n"
                    "                       edits an opening or correction batch so its balance becomes AMOUNT",
-         cmdAdjust},
+         cmdAdjust, true, true},
         {"detail", "detail --batch BATCHNO | --business SPECIID\n"
                    "                       the sentences and account lines that explain a batch or a business",
          cmdDetail},
@@ -249,6 +251,14 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
             return 1;
         }
         CliContext ctx{dataFile, args.mid(1), in, out, err};
+        std::optional<DataFileLock> lock;
+        if (c.writes) {
+            lock.emplace(dataFile, DataFileLock::Holder::Command);
+            if (!lock->isHeld()) {
+                err << "tavenor-cli: " << lock->refusal() << '\n';
+                return 1;
+            }
+        }
         try {
             return c.run(ctx);
         } catch (const DbError& e) {
