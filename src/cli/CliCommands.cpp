@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "ReportCommands.h"
 #include "OrganizerCommands.h"
 
 #include "ledger/BalanceEngine.h"
@@ -218,6 +219,10 @@ const QList<CliCommand>& cliCommands() {
         {"detail", "detail --batch BATCHNO | --business SPECIID\n"
                    "                       the sentences and account lines that explain a batch or a business",
          cmdDetail},
+        {"journal", "journal [--view 1..5 | --from D --to D] [--group G] [--account ID] [--counterpart ID] [--only-my]\n"
+                    "                       [--style account|business] [--sort COLUMN[:desc]]\n"
+                    "                       the journal's rows as the 记账 page lists them, then its totals line",
+         cmdJournal},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
