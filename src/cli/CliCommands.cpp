@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "PostingCommands.h"
 
 #include "ledger/BalanceEngine.h"
 #include "store/DataFile.h"
@@ -220,6 +221,10 @@ const QList<CliCommand>& cliCommands() {
          cmdAccounts},
         {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
          cmdItems},
+        {"income", "income --account FINAID --line ITEMID:AMOUNT[:NOTE]… [--date \"YYYY-MM-DD HH:MM:SS\"] [--memo TEXT]   posts an income; prints its BatchNo (exit 2 when refused)",
+         cmdIncome},
+        {"expense", "expense (the options of income)   posts an expense; prints its BatchNo (exit 2 when refused)",
+         cmdExpense},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
