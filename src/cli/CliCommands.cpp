@@ -225,6 +225,9 @@ const QList<CliCommand>& cliCommands() {
          cmdIncome},
         {"expense", "expense (the options of income)   posts an expense; prints its BatchNo (exit 2 when refused)",
          cmdExpense},
+        {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
+                     "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
+         cmdBusiness},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
