@@ -18,6 +18,7 @@ case $BUILD_DIR in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 RUNS=${RUNS:-5}
 OUT=$ROOT/bench/out
 
+[ -x /usr/bin/time ] || { echo "run_lunar_bench: /usr/bin/time not found (Debian package time)" >&2; exit 1; }
 . "$ROOT/bench/bench_lib.sh"
 bench_build tavenor-cli
 CLI=$BUILD_DIR/bin/tavenor-cli

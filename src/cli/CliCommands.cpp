@@ -5,6 +5,7 @@
 #include "PostingCommands.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/AppPaths.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -224,7 +225,7 @@ const QList<CliCommand>& cliCommands() {
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err) {
     QStringList args = arguments;
-    QString dataFile = programFolder + QStringLiteral("/data.dat");
+    QString dataFile = locateBooks(programFolder).folder + QStringLiteral("data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {
         dataFile = args[1];
         args = args.mid(2);

@@ -50,7 +50,7 @@ int eachInputLine(CliContext& ctx, Convert convert) {
 }
 
 // Parses "[--data FILE] COMMAND ARGS…" and runs the command; the default data file is the
-// data.dat in `programFolder`.
+// one the program in `programFolder` uses (store::locateBooks).
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err);
 

@@ -35,7 +35,7 @@ struct DayFestival {
 };
 
 const DayFestival kLunarFestivals[] = {
-    {1, 1, u"春节"},   {5, 5, u"端午节"}, {7, 7, u"七夕节"}, {12, 8, u"腊八节"},
+    {1, 1, u"春节"},   {5, 5, u"端午节"},  {7, 7, u"七夕节"},  {12, 8, u"腊八节"},
     {9, 9, u"重阳节"}, {8, 15, u"中秋节"}, {1, 15, u"元宵节"},
 };
 
@@ -77,26 +77,38 @@ struct SignChange {
 };
 
 const std::array<SignChange, 12> kStarSigns = {{
-    {19, u"摩羯座", u"水瓶座"}, {18, u"水瓶座", u"双鱼座"}, {20, u"双鱼座", u"白羊座"},
-    {19, u"白羊座", u"金牛座"}, {20, u"金牛座", u"双子座"}, {21, u"双子座", u"巨蟹座"},
-    {22, u"巨蟹座", u"狮子座"}, {22, u"狮子座", u"处女座"}, {22, u"处女座", u"天秤座"},
-    {23, u"天秤座", u"天蝎座"}, {21, u"天蝎座", u"射手座"}, {21, u"射手座", u"摩羯座"},
+    {19, u"摩羯座", u"水瓶座"},
+    {18, u"水瓶座", u"双鱼座"},
+    {20, u"双鱼座", u"白羊座"},
+    {19, u"白羊座", u"金牛座"},
+    {20, u"金牛座", u"双子座"},
+    {21, u"双子座", u"巨蟹座"},
+    {22, u"巨蟹座", u"狮子座"},
+    {22, u"狮子座", u"处女座"},
+    {22, u"处女座", u"天秤座"},
+    {23, u"天秤座", u"天蝎座"},
+    {21, u"天蝎座", u"射手座"},
+    {21, u"射手座", u"摩羯座"},
 }};
 
-QString text(const char16_t* s) { return QString::fromUtf16(s); }
+QString text(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 bool inTable(const QDate& date) {
     return date.isValid() && date.year() >= kFirstLunarYear && date.year() <= kLastLunarYear;
 }
 
-int floorMod(int value, int modulus) { return ((value % modulus) + modulus) % modulus; }
+int floorMod(int value, int modulus) {
+    return ((value % modulus) + modulus) % modulus;
+}
 
 // The year's entry: the months from the one that contains 1 January, in order.
 struct YearEntry {
-    int firstMonth;   // 11 or 12
-    int januaryDay;   // lunar day of 1 January
-    unsigned mask;    // bit 15 - k: month k has 30 days
-    int leapFollows;  // 0: no leap month in the sequence
+    int firstMonth;  // 11 or 12
+    int januaryDay;  // lunar day of 1 January
+    unsigned mask;   // bit 15 - k: month k has 30 days
+    int leapFollows; // 0: no leap month in the sequence
     int length(int k) const { return (mask & (1u << (15 - k))) ? 30 : 29; }
 };
 
@@ -157,7 +169,9 @@ QString lunarDayName(const QDate& date) {
     return d.valid() ? text(kDayNames[d.day - 1]) : QString();
 }
 
-QString lunarDateText(const QDate& date) { return lunarMonthName(date) + lunarDayName(date); }
+QString lunarDateText(const QDate& date) {
+    return lunarMonthName(date) + lunarDayName(date);
+}
 
 QString solarTerm(const QDate& date) {
     if (!inTable(date))
@@ -223,13 +237,28 @@ QString yearBranchAnimal(const QDate& date) {
                           : QString();
 }
 
-QString stemBranchAnimal(const QDate& date) { return yearStem(date) + yearBranchAnimal(date); }
+QString stemBranchAnimal(const QDate& date) {
+    return yearStem(date) + yearBranchAnimal(date);
+}
 
 QString stemBranchDateText(const QDate& date) {
     if (!date.isValid())
         return {};
     return yearStem(date) + yearBranchAnimal(date).left(1) + QStringLiteral("年") +
            lunarMonthName(date) + lunarDayName(date);
+}
+
+CellText cellText(const QDate& date) {
+    CellText cell{lunarDayName(date), CellText::LunarDayName};
+    if (lunarDay(date).day == 1)
+        cell = {lunarMonthName(date), CellText::LunarMonthName};
+    if (const QString f = gregorianFestival(date); f.size() >= 2)
+        cell = {f, CellText::GregorianFestival};
+    if (const QString t = solarTerm(date); !t.isEmpty())
+        cell = {t, CellText::SolarTerm};
+    if (const QString f = lunarFestival(date); !f.isEmpty())
+        cell = {f, CellText::LunarFestival};
+    return cell;
 }
 
 } // namespace tavenor::organizer

@@ -47,10 +47,20 @@ QString starSign(const QDate& date);
 // The year whose stem and branch a date carries: its own, except that a date of January to
 // September still in the 11th or 12th lunar month belongs to the year before.
 int stemBranchYear(const QDate& date);
-QString yearStem(const QDate& date);          // "甲" … "癸"
-QString yearBranchAnimal(const QDate& date);  // "子鼠" … "亥猪"
-QString stemBranchAnimal(const QDate& date);  // "甲寅虎"
+QString yearStem(const QDate& date);         // "甲" … "癸"
+QString yearBranchAnimal(const QDate& date); // "子鼠" … "亥猪"
+QString stemBranchAnimal(const QDate& date); // "甲寅虎"
 // The stem and branch characters with "年", the lunar month and the day: "甲寅年正月初一".
 QString stemBranchDateText(const QDate& date);
+
+// The lower line of a day in the month grid: the most important of the day's texts, in rising
+// precedence the lunar day name, the month name on a lunar first day, a Gregorian festival, a
+// solar term, a lunar festival. The kind tells the window its colour.
+struct CellText {
+    enum Kind { LunarDayName, LunarMonthName, GregorianFestival, SolarTerm, LunarFestival };
+    QString text;
+    Kind kind = LunarDayName;
+};
+CellText cellText(const QDate& date);
 
 } // namespace tavenor::organizer

@@ -20,7 +20,9 @@ struct DayCase {
     const char16_t* stemBranchAnimal;
 };
 
-void PrintTo(const DayCase& c, std::ostream* os) { *os << c.date; }
+void PrintTo(const DayCase& c, std::ostream* os) {
+    *os << c.date;
+}
 
 class DateCnDay : public ::testing::TestWithParam<DayCase> {};
 
