@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "ScheduleCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
 
@@ -210,6 +211,10 @@ const QList<CliCommand>& cliCommands() {
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
          cmdBusiness},
+        {"schedules", "schedules            the scheduled income and expense as the window lists them",
+         cmdSchedules},
+        {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
+         cmdRunSchedules},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
