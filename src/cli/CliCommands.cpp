@@ -2,6 +2,7 @@
 
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
+#include "ReportCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
 
@@ -217,6 +218,10 @@ const QList<CliCommand>& cliCommands() {
          cmdSchedules},
         {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
          cmdRunSchedules, true, true},
+        {"journal", "journal [--view 1..5 | --from D --to D] [--group G] [--account ID] [--counterpart ID] [--only-my]\n"
+                    "                       [--style account|business] [--sort COLUMN[:desc]]\n"
+                    "                       the journal's rows as the 记账 page lists them, then its totals line",
+         cmdJournal},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
