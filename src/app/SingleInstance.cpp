@@ -8,14 +8,24 @@
 
 namespace tavenor::app {
 
-SingleInstance::SingleInstance(const QString& programFile, QObject* parent) : QObject(parent) {
+namespace {
+QString keyOf(const QString& programFile) {
     const QByteArray path = QFileInfo(programFile).absoluteFilePath().toUtf8();
-    key_ = QStringLiteral("tavenor-") +
+    return QStringLiteral("tavenor-") +
            QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(20));
+}
+} // namespace
+
+QString SingleInstance::lockFilePath(const QString& programFile) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    lock_ = std::make_unique<QLockFile>(folder + QLatin1Char('/') + key_ + QStringLiteral(".lock"));
+    return folder + QLatin1Char('/') + keyOf(programFile) + QStringLiteral(".lock");
+}
+
+SingleInstance::SingleInstance(const QString& programFile, QObject* parent)
+    : QObject(parent), key_(keyOf(programFile)) {
+    lock_ = std::make_unique<QLockFile>(lockFilePath(programFile));
     lock_->setStaleLockTime(0); // stale only when its process is gone
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_.nextPendingConnection()) {

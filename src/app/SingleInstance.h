@@ -21,6 +21,9 @@ public:
     // has been asked to show itself.
     bool claim();
 
+    // The lock file that marks a running copy of `programFile`.
+    static QString lockFilePath(const QString& programFile);
+
 Q_SIGNALS:
     void showRequested();
 

@@ -2,6 +2,7 @@
 // window.
 #include "SingleInstance.h"
 #include "StandardHooks.h"
+#include "forms/BackupActions.h"
 #include "forms/LedgerPages.h"
 #include "forms/uMain.h"
 #include "store/Database.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
     tavenor::app::installLedgerPages(window, dm);
+    tavenor::app::installBackupActions(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
     closeOnTerminate(&window);

@@ -148,6 +148,8 @@ OpenedDataFile openDataFile(const QString& path) {
     return result;
 }
 
+QString newWorkingFileName(const QString& nearPath) { return workingFileNear(nearPath); }
+
 void copyDataFile(const QString& source, const QString& target) {
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString work = workingFileNear(target);
@@ -155,18 +157,36 @@ void copyDataFile(const QString& source, const QString& target) {
     QSqlDatabase to;
     try {
         to = openDatabase(work, OpenMode::Create);
-        sqlite3_backup* backup = sqlite3_backup_init(nativeHandle(to), "main", nativeHandle(from), "main");
+        // The working file is thrown away on any failure and flushed once before the rename,
+        // so it needs neither a journal nor a flush per step.
+        exec(to, QStringLiteral("PRAGMA journal_mode=OFF"));
+        exec(to, QStringLiteral("PRAGMA synchronous=OFF"));
+        sqlite3* dest = nativeHandle(to);
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", nativeHandle(from), "main");
         if (!backup)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(nativeHandle(to))),
-                          sqlite3_extended_errcode(nativeHandle(to)));
-        sqlite3_backup_step(backup, -1);
-        const int rc = sqlite3_backup_finish(backup);
-        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)), sqlite3_extended_errcode(dest));
+        // In steps: the source is read-locked only while a step runs, so the program's own
+        // postings wait a few milliseconds at most. A posting between two steps makes the
+        // engine start the copy over, so the copy is always one consistent state.
+        int rc = SQLITE_OK;
+        int busyRounds = 0;
+        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            rc = sqlite3_backup_step(backup, kCopyPagesPerStep);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++busyRounds > 2000) // about ten seconds without a chance to read
+                    break;
+                sqlite3_sleep(5);
+            }
+        }
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        if (finish != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)), sqlite3_extended_errcode(dest));
         closeDatabase(to);
         closeDatabase(from);
         if (!syncToDisk(work) || !renameOver(work, target))
-            throw DbError(QStringLiteral("不能写入备份文件：%1").arg(target));
+            throw DbError(QStringLiteral("不能写入备份文件：%1").arg(target), SQLITE_CANTOPEN);
     } catch (...) {
         closeDatabase(to);
         closeDatabase(from);
