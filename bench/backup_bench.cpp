@@ -4,9 +4,12 @@
 // Each round copies FILE into a fresh program folder (not timed, flushed to disk), runs the full
 // check, then the automatic backup, each timed from its start to its signal on the event loop.
 // A 1 ms timer on that loop measures the longest gap between two of its ticks. FILE itself is
-// never changed. Prints "name value" lines for the script, the medians last.
+// never changed. A third run of the check meets postings: every 300 ms the event loop writes one
+// row through a connection of its own, as the window does, and the longest such posting is
+// reported. Prints "name value" lines for the script, the medians last.
 #include "app/SafetyCopies.h"
 #include "store/AppPaths.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::vector<double> checks, checkStalls, backups, backupStalls;
+    std::vector<double> checks, checkStalls, backups, backupStalls, postingWaits;
     StallMeter meter;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/backup-bench-XXXXXX"));
@@ -115,15 +118,49 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "backup-bench: no automatic copy was written\n");
             return 1;
         }
+        // The check again, now with postings while it reads.
+        double longestPosting = 0;
+        int postings = 0;
+        int restarts = 0;
+        {
+            tavenor::app::SafetyCopies again;
+            QSqlDatabase writer = tavenor::store::openDatabase(paths.dataFile(),
+                                                               tavenor::store::OpenMode::ReadWrite);
+            QEventLoop untilChecked;
+            QObject::connect(&again, &tavenor::app::SafetyCopies::checkFinished, &untilChecked,
+                             &QEventLoop::quit);
+            QTimer posting;
+            posting.setInterval(300);
+            QObject::connect(&posting, &QTimer::timeout, [&] {
+                QElapsedTimer t;
+                t.start();
+                tavenor::store::Transaction tx(writer);
+                tavenor::store::exec(writer, QStringLiteral("UPDATE dSysCfg SET BusiDate = BusiDate"));
+                tx.commit();
+                longestPosting = std::max(longestPosting, double(t.nsecsElapsed()) / 1e6);
+                ++postings;
+            });
+            again.startCheck(paths, writer);
+            posting.start();
+            untilChecked.exec();
+            posting.stop();
+            restarts = again.checkResult().restarts;
+            tavenor::store::closeDatabase(writer);
+        }
+        postingWaits.push_back(longestPosting);
         std::printf("round %d: check %.3f s (longest stall %.1f ms), automatic backup %.3f s "
-                    "(longest stall %.1f ms)\n",
-                    round + 1, checks.back(), checkStalls.back(), backups.back(), backupStalls.back());
+                    "(longest stall %.1f ms); %d postings during a check, the longest %.1f ms, "
+                    "%d restarts\n",
+                    round + 1, checks.back(), checkStalls.back(), backups.back(), backupStalls.back(),
+                    postings, longestPosting, restarts);
         std::fflush(stdout);
     }
     std::printf("check_seconds %.3f\n", median(checks));
     std::printf("check_stall_ms %.1f\n", *std::max_element(checkStalls.begin(), checkStalls.end()));
     std::printf("backup_seconds %.3f\n", median(backups));
     std::printf("backup_stall_ms %.1f\n", *std::max_element(backupStalls.begin(), backupStalls.end()));
+    std::printf("posting_during_check_ms %.1f\n",
+                *std::max_element(postingWaits.begin(), postingWaits.end()));
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     return 0;
 }
