@@ -2,8 +2,10 @@
 
 #include "BackupCommands.h"
 #include "LedgerCommands.h"
+#include "OrganizerCommands.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/AppPaths.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -159,26 +161,6 @@ int cmdExportPlain(CliContext& ctx) {
     return 0;
 }
 
-// One result line per argument, or per line of standard input when there is no argument.
-template <typename Convert>
-int eachInputLine(CliContext& ctx, Convert convert) {
-    int status = 0;
-    auto one = [&](const QString& input) {
-        if (!convert(input, ctx.out))
-            status = 1;
-        ctx.out << '\n';
-    };
-    if (!ctx.args.isEmpty()) {
-        for (const QString& arg : ctx.args)
-            one(arg);
-        return status;
-    }
-    QString line;
-    while (ctx.in.readLineInto(&line))
-        one(line);
-    return status;
-}
-
 int cmdCapitals(CliContext& ctx) {
     return eachInputLine(ctx, [&](const QString& input, QTextStream& out) {
         bool ok = false;
@@ -221,6 +203,9 @@ const QList<CliCommand>& cliCommands() {
          cmdAccounts},
         {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
          cmdItems},
+        {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
+                     "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
+         cmdBusiness},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",
@@ -231,6 +216,8 @@ const QList<CliCommand>& cliCommands() {
          cmdCapitals, false},
         {"initials", "initials [TEXT…]     the initials of names for quick search (stdin without TEXT)",
          cmdInitials, false},
+        {"lunar", "lunar [DATE…]        the Chinese calendar of dates YYYY-MM-DD, one line each (stdin without DATE)",
+         cmdLunar, false},
     };
     return commands;
 }
@@ -238,7 +225,7 @@ const QList<CliCommand>& cliCommands() {
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err) {
     QStringList args = arguments;
-    QString dataFile = programFolder + QStringLiteral("/data.dat");
+    QString dataFile = locateBooks(programFolder).folder + QStringLiteral("data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {
         dataFile = args[1];
         args = args.mid(2);
