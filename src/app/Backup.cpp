@@ -1,7 +1,6 @@
 #include "Backup.h"
 
 #include "IntegrityCheck.h"
-#include "SingleInstance.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -284,14 +283,6 @@ std::optional<int> overdueBackupDays(const SettingsFile& settings, const QDate& 
     if (days < limit)
         return std::nullopt;
     return int(days);
-}
-
-// The program holds the lock of its program file while it runs; data.dat lives beside it.
-DataFileUse::DataFileUse(const QString& dataFile)
-    : lock_(std::make_unique<QLockFile>(SingleInstance::lockFilePath(
-          QFileInfo(dataFile).absolutePath() + QStringLiteral("/tavenor")))) {
-    lock_->setStaleLockTime(0);
-    acquired_ = lock_->tryLock(0);
 }
 
 } // namespace tavenor::app

@@ -22,7 +22,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -48,8 +47,6 @@ inline const QString kMsgRestoreQuestion = QStringLiteral(
     "恢复数据适用于软件升级, 在多台电脑共用资料等场合. 确实要恢复吗?");
 inline const QString kMsgRestoreDone = QStringLiteral("数据恢复成功, 您需要重新打开软件!");
 inline const QString kMsgBakTipSaved = QStringLiteral("手工备份提醒设置成功!");
-inline const QString kMsgProgramRunsOnFile =
-    QStringLiteral("程序正在使用这个数据文件，请先关闭程序再恢复数据。");
 
 // "数据备份成功 [path] !"
 QString backupDoneMessage(const QString& target);
@@ -111,18 +108,6 @@ QString newestGoodCopy(const store::AppPaths& paths, const QString& dataFile);
 // nothing (System/BakTip, System/BakTipDay, System/BakTipLastDate; a missing date counts as
 // today).
 std::optional<int> overdueBackupDays(const store::SettingsFile& settings, const QDate& today);
-
-// Held by a command that replaces a data file: while it is held the program does not start on
-// that file, and it cannot be taken while the program runs on it.
-class DataFileUse {
-public:
-    explicit DataFileUse(const QString& dataFile);
-    bool acquired() const { return acquired_; }
-
-private:
-    std::unique_ptr<QLockFile> lock_;
-    bool acquired_ = false;
-};
 
 // Runs `work` on a thread of its own and returns its result, processing the events of the
 // calling thread meanwhile (windows keep painting; `flags` may hold back user input).

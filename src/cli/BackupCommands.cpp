@@ -35,11 +35,6 @@ int cmdRestore(CliContext& ctx) {
     }
     const QString source = QFileInfo(ctx.args.first()).absoluteFilePath();
     const QString dataFile = QFileInfo(ctx.dataFile).absoluteFilePath();
-    app::DataFileUse use(dataFile);
-    if (!use.acquired()) {
-        ctx.err << "tavenor-cli: " << app::kMsgProgramRunsOnFile << '\n';
-        return 1;
-    }
     if (const QString problem = app::restoreSourceProblem(source, dataFile); !problem.isEmpty()) {
         ctx.err << "tavenor-cli: " << problem << '\n';
         return 1;

@@ -9,8 +9,9 @@ namespace tavenor::cli {
 // program); refuses an existing OUT and the data file itself.
 int cmdBackup(CliContext& ctx);
 // restore FROM: the checks of the restore window (a data file of this program, whole, not from
-// a newer program, not the data file itself), refused while the program runs on the file; the
-// replaced file is kept in the safety folder's bakdata/ first.
+// a newer program, not the data file itself); it runs under the data file's lock (a writing
+// command), so never while the program runs on the file. The replaced file is kept in the
+// safety folder's bakdata/ first.
 int cmdRestore(CliContext& ctx);
 
 } // namespace tavenor::cli

@@ -4,7 +4,7 @@
 #include "../store/TestDataFile.h"
 #include "../support/DamagedBooks.h"
 #include "app/Backup.h"
-#include "app/SingleInstance.h"
+#include "LockHolder.h"
 #include "cli/CliCommands.h"
 #include "ledger/Accounts.h"
 #include "store/DataFile.h"
@@ -266,13 +266,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliBackupTest, RestoreIsRefusedWhileTheProgramRunsOnTheFile) {
     const QString source = copyOfTheBooks(*this, folder());
-    app::SingleInstance program(folder() + QStringLiteral("/tavenor"));
-    ASSERT_TRUE(program.claim());
     const QByteArray before = fileBytes(dataPath());
-    const CliRun r = cli({QStringLiteral("restore"), source});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(app::kMsgProgramRunsOnFile)) << r.err.toStdString();
-    EXPECT_TRUE(fileBytes(dataPath()) == before);
+    {
+        testing::LockHolder program(dataPath(), testing::LockHolder::Program);
+        ASSERT_TRUE(program.held()) << program.answer().toStdString();
+        const CliRun r = cli({QStringLiteral("restore"), source});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Tavenor 正在使用数据文件"))) << r.err.toStdString();
+        EXPECT_TRUE(fileBytes(dataPath()) == before);
+        EXPECT_FALSE(QFileInfo::exists(bakdata()));
+    }
+    EXPECT_EQ(cli({QStringLiteral("restore"), source}).status, 0);
 }
 
 // books → backup → more postings → restore: the books equal the backup, table by table, and
