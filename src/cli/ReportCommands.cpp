@@ -220,8 +220,8 @@ int cmdStats(CliContext& ctx) {
             finaId = v.toInt(&ok);
             hasAccount = true;
         } else if (o == QLatin1String("--kind")) {
-            ok = v == QLatin1String("收入") || v == QLatin1String("支出");
-            kind = v == QLatin1String("支出") ? StatKind::Expense : StatKind::Income;
+            ok = v == QStringLiteral("收入") || v == QStringLiteral("支出");
+            kind = v == QStringLiteral("支出") ? StatKind::Expense : StatKind::Income;
         } else {
             return refuse(QStringLiteral("未知的选项：%1").arg(o));
         }

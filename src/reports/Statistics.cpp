@@ -344,8 +344,9 @@ QList<BalanceRow> yearBalanceRows(const QDateTime& now) {
         ++n;
     QList<BalanceRow> rows;
     for (int i = 1; i <= n + 2; ++i) {
-        const QDate d = s.date().addMonths(i); // a month end, the day clamped as the month allows
-        rows << BalanceRow{d, d.addDays(1), QStringLiteral("%1月").arg(d.month())};
+        // The day of s, clamped where the month is shorter (30 June gives 30 July, 28 February).
+        const QDate d = s.date().addMonths(i);
+        rows << BalanceRow{d, QDate(d.year(), d.month(), 1).addMonths(1), QStringLiteral("%1月").arg(d.month())};
     }
     return rows;
 }

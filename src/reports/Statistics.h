@@ -99,8 +99,9 @@ struct BalanceRow {
 // Month series at `now`: the days from now minus one month to today, each up to its end.
 QList<BalanceRow> monthBalanceRows(const QDateTime& now);
 // Year series at `now`: s = the last day of the current month a year ago; n = the whole months
-// from s (23:59:59) to now; the n + 2 month ends s + 1 … s + n + 2 months, each row up to the
-// end of its month. The last row is the month after the current one.
+// from s (23:59:59) to now; the rows are s + 1 … s + n + 2 months (the day of s, clamped to
+// shorter months), each up to the end of its month: a row counts the batches before the first
+// day of the following month. The last row is the month after the current one.
 QList<BalanceRow> yearBalanceRows(const QDateTime& now);
 // ID (1..), BusiDate, CurBal, ShowX for the rows, in row order.
 store::GridStatement balanceSeriesStatement(const QList<BalanceRow>& rows, int finaId);
