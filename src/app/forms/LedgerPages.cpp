@@ -1,5 +1,7 @@
 #include "LedgerPages.h"
 
+#include "EntryPages.h"
+
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "ledger/forms/uFinaInfoSelect.h"
@@ -103,6 +105,7 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
         if (*itemPage)
             (*itemPage)->showKind(int(e.wParam));
     });
+    w.entry = installEntryWindows(window, dm, w.finaItemSelect);
     return w;
 }
 

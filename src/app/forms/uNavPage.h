@@ -29,6 +29,9 @@ public:
     bool selectItem(const QString& group, const QString& caption);
     QString currentAction() const { return currentAction_; }
     TBasePage* itemPage(const QString& action) const { return pages_.value(action); }
+    // Shows a page that several items share (the bookkeeping page of the entry windows),
+    // adding it the first time; it is activated as an item page is.
+    void showContent(TBasePage* page);
     // Refreshes the shown item page (the page came into view again).
     void refresh();
     // Items do nothing until a user has logged in.
