@@ -14,6 +14,7 @@ namespace tavenor::app {
 class EntryWindows;
 class TDM;
 class TfrmMain;
+class TSpeciBusiEntry;
 
 // The shared ledger windows, alive as long as the main window.
 struct LedgerWindows {
@@ -22,6 +23,7 @@ struct LedgerWindows {
     ledger::TFinaItemSelectForm* finaItemSelect = nullptr;
     // The income and expense windows with the 记账 page that docks them.
     EntryWindows* entry = nullptr;
+    TSpeciBusiEntry* speciBusi = nullptr; // the special-business dialog and its entry points
 };
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm);
