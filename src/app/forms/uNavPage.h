@@ -32,7 +32,9 @@ public:
     // Shows a page that several items share (the bookkeeping page of the entry windows),
     // adding it the first time; it is activated as an item page is.
     void showContent(TBasePage* page);
-    // Refreshes the shown item page (the page came into view again).
+    // The page shown while no item is chosen (in place of the page's caption).
+    void setHomePage(TBasePage* page);
+    // Refreshes the shown page (the page came into view again).
     void refresh();
     // Items do nothing until a user has logged in.
     void setItemsEnabled(bool enabled);
@@ -43,6 +45,7 @@ private:
 
     ItemPageFactory factory_;
     QStackedWidget* content_;
+    TBasePage* home_ = nullptr;
     QHash<QString, TBasePage*> pages_;
     QHash<QString, QToolButton*> itemButtons_;
     QList<QAction*> actions_;
