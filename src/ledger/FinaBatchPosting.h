@@ -57,7 +57,6 @@ inline const QString kMsgTotalOutOfRange =
     QStringLiteral("合计金额超出范围！金额不能超过9000亿（900000000000）。");
 inline const QString kMsgBalanceOutOfRange =
     QStringLiteral("记账后账户余额将超出范围（9000亿），不能保存！");
-inline const QString kMsgBatchGone = QStringLiteral("这笔账务已不存在，可能已被删除！");
 inline const QString kMsgBadBusiDate = QStringLiteral("发生日期不正确！");
 // A memo holds at most what a memo field takes in the old data files.
 inline constexpr int kMemoMaxChars = 65535;
