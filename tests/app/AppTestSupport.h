@@ -48,6 +48,15 @@ struct ScriptedPrompts : app::UserPrompts {
         inputPrompts << caption + QLatin1Char('|') + prompt;
         return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
     }
+    // File dialogs: "kind|open or save|offered name" of each, answered from `files`
+    // (cancelled when it runs out).
+    QStringList fileRequests;
+    QList<std::optional<QString>> files;
+    std::optional<QString> chooseFile(const QString& kind, bool save,
+                                      const QString& fileName) override {
+        fileRequests << kind + (save ? QStringLiteral("|save|") : QStringLiteral("|open|")) + fileName;
+        return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
 };
 
 // Adds `count` plain batches to a closed data file.
