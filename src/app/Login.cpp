@@ -27,6 +27,13 @@ LoginOutcome LoginGate::press(const QString& storedHash, const QString& typed) {
     return LoginOutcome::Accepted;
 }
 
+LoginOutcome LoginGate::answer(const SysConfig& cfg, const QString& typedAnswer) {
+    if (++attempts_ >= 4)
+        return LoginOutcome::CloseProgram;
+    return recoveryAnswerMatches(cfg, typedAnswer) ? LoginOutcome::Accepted
+                                                   : LoginOutcome::WrongPassword;
+}
+
 bool passwordMatches(const QString& storedHash, const QString& typed) {
     return verifySecret(storedHash, typed.trimmed());
 }

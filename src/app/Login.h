@@ -38,9 +38,15 @@ enum class LoginOutcome { Accepted, WrongPassword, CloseProgram };
 // button ends the program; a successful login sets it to 0, so after an idle lock the fourth
 // press does. The counter is tested before the password: a right password on that press still
 // ends the program.
+//
+// A recovery answer is a try like a press of the button: it counts on the same counter, so
+// nobody at the locked window can guess answers without end. A right answer does not reset
+// the counter; the login with the new password does.
 class LoginGate {
 public:
     LoginOutcome press(const QString& storedHash, const QString& typed);
+    // WrongPassword stands for a wrong answer here.
+    LoginOutcome answer(const store::SysConfig& cfg, const QString& typedAnswer);
     int attempts() const { return attempts_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/ConfigStore.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/Template.h"
@@ -272,10 +273,7 @@ const QList<int>& upgradeSteps() {
 UpgradeReport upgradeSchema(const QSqlDatabase& db, const AppPaths& paths,
                             const UpgradeObserver& observer) {
     UpgradeReport report;
-    QSqlQuery cfg = exec(db, QStringLiteral("SELECT * FROM dSysCfg LIMIT 1"));
-    const QString text = cfg.next() ? cfg.value(cfg.record().indexOf(QStringLiteral("SqlVer"))).toString()
-                                    : QString();
-    cfg.finish();
+    const QString text = readSysConfig(db).sqlVer;
     bool ok = false;
     report.fileVersion = versionFromText(text, &ok);
     if (!ok) {

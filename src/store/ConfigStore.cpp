@@ -45,12 +45,18 @@ bool protectStoredSecrets(const QSqlDatabase& db) {
     const SysConfig cfg = readSysConfig(db);
     bool changed = false;
     Transaction tx(db);
-    for (const auto& [column, stored] :
-         {std::pair{QStringLiteral("LoginPwd"), cfg.loginPwd},
-          std::pair{QStringLiteral("PwdAnswer"), cfg.pwdAnswer}}) {
-        if (stored.isEmpty() || isSecretHash(stored))
+    // The login trims what is typed, so the password is hashed trimmed (blanks around an old
+    // clear password would otherwise lock its owner out for good); the recovery answer is
+    // compared exactly and is hashed as stored. A password of blanks only becomes "no
+    // password", as typing blanks at the login means.
+    struct Secret {
+        QString column, stored, secret;
+    };
+    for (const Secret& s : {Secret{QStringLiteral("LoginPwd"), cfg.loginPwd, cfg.loginPwd.trimmed()},
+                            Secret{QStringLiteral("PwdAnswer"), cfg.pwdAnswer, cfg.pwdAnswer}}) {
+        if (s.stored.isEmpty() || isSecretHash(s.stored))
             continue;
-        exec(db, QStringLiteral("UPDATE dSysCfg SET %1 = ?").arg(column), {hashSecret(stored)});
+        exec(db, QStringLiteral("UPDATE dSysCfg SET %1 = ?").arg(s.column), {hashSecret(s.secret)});
         changed = true;
     }
     tx.commit();

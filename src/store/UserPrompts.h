@@ -15,9 +15,10 @@ public:
     virtual void info(const QString& text) = 0;
     virtual void warn(const QString& text) = 0;
     virtual bool ask(const QString& question) = 0;
-    // An input box; nothing when cancelled. Hidden input shows no characters (passwords).
+    // An input box pre-filled with `value` (what the user typed before a refusal, or the name
+    // being changed); nothing when cancelled. Hidden input shows no characters (passwords).
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
-                                         bool hidden) {
+                                         bool hidden, const QString& value = QString()) {
         return std::nullopt;
     }
     // A text shown without a button while a long step runs, and its end.

@@ -57,6 +57,38 @@ private Q_SLOTS:
         QCOMPARE(got, outcomes);
     }
 
+    // Recovery answers count on the login's counter ("a:" an answer, "p:" a press of 登录).
+    void recoveryAnswersCountAsTries_data() {
+        QTest::addColumn<QStringList>("tries");
+        QTest::addColumn<QList<int>>("outcomes");
+        const int ok = int(LoginOutcome::Accepted), wrong = int(LoginOutcome::WrongPassword),
+                  close = int(LoginOutcome::CloseProgram);
+        QTest::newRow("right answer at once") << QStringList{"a:小明"} << QList<int>{ok};
+        QTest::newRow("two wrong answers, the third try closes even when right")
+            << QStringList{"a:x", "a:y", "a:小明"} << QList<int>{wrong, wrong, close};
+        QTest::newRow("a wrong press and a wrong answer use up the tries")
+            << QStringList{"p:x", "a:y", "p:secret"} << QList<int>{wrong, wrong, close};
+        QTest::newRow("a right answer, then the login")
+            << QStringList{"a:小明", "p:secret"} << QList<int>{ok, ok};
+        QTest::newRow("locked again after a login: three wrong answers, the fourth try closes")
+            << QStringList{"p:secret", "a:1", "a:2", "a:3", "a:小明"}
+            << QList<int>{ok, wrong, wrong, wrong, close};
+    }
+    void recoveryAnswersCountAsTries() {
+        QFETCH(QStringList, tries);
+        QFETCH(QList<int>, outcomes);
+        store::SysConfig cfg;
+        cfg.loginPwd = store::hashSecret(QStringLiteral("secret"));
+        cfg.pwdFoundEnabled = true;
+        cfg.pwdAnswer = store::hashSecret(QStringLiteral("小明"));
+        app::LoginGate gate;
+        QList<int> got;
+        for (const QString& t : tries)
+            got << int(t.startsWith(QLatin1String("a:")) ? gate.answer(cfg, t.mid(2))
+                                                         : gate.press(cfg.loginPwd, t.mid(2)));
+        QCOMPARE(got, outcomes);
+    }
+
     void passwordComparison_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -104,6 +105,29 @@ private Q_SLOTS:
             QVERIFY(s.pageButton(page)->isEnabled());
     }
 
+    // The password check (Argon2id, up to a second) runs off the window's thread: the window
+    // keeps handling its events meanwhile, under the busy cursor. A wrong password does
+    // nothing else, so every event handled during the press was handled during the check.
+    void passwordCheckKeepsTheWindowPainting() {
+        Session s;
+        QVERIFY(s.start());
+        int ticks = 0;
+        bool busy = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            busy = busy || (QApplication::overrideCursor() &&
+                            QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+        ticker.start(0);
+        s.typeAndLogin(QStringLiteral("wrong"));
+        ticker.stop();
+        QCOMPARE(s.prompts.warnings, QStringList{app::kMsgWrongPassword});
+        QVERIFY(ticks > 0);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void loginPaths_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("typed");
@@ -143,13 +167,24 @@ private Q_SLOTS:
     void pagesAreRefusedBeforeLogin() {
         Session s;
         QVERIFY(s.start());
+        // Disabled, and drawn so: the text keeps the style's grey of disabled buttons.
+        const QColor disabledText =
+            QApplication::palette(s.pageButton(1)).color(QPalette::Disabled, QPalette::ButtonText);
+        QVERIFY(disabledText != QColor(Qt::black));
         for (int page = 1; page <= 5; ++page) {
             QVERIFY(!s.pageButton(page)->isEnabled());
+            QCOMPARE(s.pageButton(page)->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                     disabledText);
             QVERIFY(!s.window->showPage(page));
         }
         QCOMPARE(s.window->currentPage(), 0);
         QVERIFY(!s.find<QAction>("DefPwdAction")->isEnabled());
+        auto* hint = s.find<QLabel>("lbWelcomeHint");
+        QVERIFY(hint->text().endsWith(QStringLiteral("请先到右上角登录。")));
         s.loginWithFactoryPassword();
+        QVERIFY(!hint->text().contains(QStringLiteral("登录")));
+        s.window->showPage(0);
+        QVERIFY(!hint->text().contains(QStringLiteral("登录")));
         QTest::mouseClick(s.pageButton(4), Qt::LeftButton);
         QCOMPARE(s.window->currentPage(), 4);
         // The current button is bold in red 255/0/128, the others regular black.
@@ -358,12 +393,23 @@ private Q_SLOTS:
         QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("用户名设置完成! ")});
         QCOMPARE(s.window->windowTitle(), QStringLiteral("Tavenor-【张三】"));
         QCOMPARE(s.find<QLabel>("panelTitle")->text(), QStringLiteral("Tavenor-【张三】"));
+        // Typing stops at 20 characters; what the field shows is what is saved.
+        auto* userName = s.find<QLineEdit>("edUserName");
+        userName->clear();
+        QTest::keyClicks(userName, QString(25, QLatin1Char('x')));
+        QCOMPARE(userName->text(), QString(20, QLatin1Char('x')));
+        QTest::mouseClick(s.find<QPushButton>("btnUserNameSet"), Qt::LeftButton);
+        QCOMPARE(s.prompts.infos.size(), 2);
+        QCOMPARE(s.dm->sysConfig().userName, QString(20, QLatin1Char('x')));
+        userName->setText(QStringLiteral(" 张三 "));
+        QTest::mouseClick(s.find<QPushButton>("btnUserNameSet"), Qt::LeftButton);
+        s.prompts.infos.clear();
 
         s.find<QRadioButton>("rbSafeYes")->setChecked(true);
         QVERIFY(s.find<QSpinBox>("edSafeTime")->isVisibleTo(s.window.get()));
         s.find<QSpinBox>("edSafeTime")->setValue(5);
         QTest::mouseClick(s.find<QPushButton>("btnSafeSet"), Qt::LeftButton);
-        QCOMPARE(s.prompts.infos.last(), QStringLiteral("离开安全设置成功!"));
+        QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("离开安全设置成功!")});
         QVERIFY(s.dm->checkIdle);
         QCOMPARE(s.dm->idleSeconds, 300);
 
@@ -399,6 +445,24 @@ private Q_SLOTS:
             QVERIFY(!shown.contains(QStringLiteral("forgotten")));
         s.typeAndLogin(QStringLiteral("新的"));
         QVERIFY(s.dm->loggedIn);
+    }
+
+    // Guessing answers at the locked window ends the program like wrong passwords do.
+    void recoveryTriesAreLimitedLikeLoginTries() {
+        Session s([](const QSqlDatabase& db) {
+            QVERIFY(app::saveRecoverySettings(db, true, QStringLiteral("我最爱的人叫什么?"),
+                                              QStringLiteral("小明"))
+                        .ok);
+        });
+        QVERIFY(s.start());
+        auto* link = s.find<QPushButton>("lbPwdFound");
+        s.prompts.inputs = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("小明")};
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(s.prompts.warnings, (QStringList{app::kMsgWrongAnswer, app::kMsgWrongAnswer}));
+        QCOMPARE(s.prompts.inputPrompts.size(), 3); // the third try asks for no new password
+        QTRY_VERIFY(!s.window->isVisible());
+        QVERIFY(!s.dm->loggedIn);
     }
 
     void postedMessagesReachTheirHandlers() {

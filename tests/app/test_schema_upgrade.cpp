@@ -29,10 +29,8 @@ QList<int> stepsAbove(int version) {
 // Records the progress text and the page opened besides the boxes.
 struct UpgradePrompts : ScriptedPrompts {
     QStringList progress;
-    QStringList urls;
     void showProgress(const QString& t) override { progress << t; }
     void hideProgress() override { progress << QStringLiteral("<hidden>"); }
-    void openUrl(const QString& u) override { urls << u; }
 };
 
 } // namespace

@@ -145,7 +145,9 @@ private Q_SLOTS:
             QCOMPARE(int(box->icon()), icon);
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
             QCOMPARE(buttonTexts(box), buttons);
-            box->button(kind == 2 ? QMessageBox::No : QMessageBox::Ok)->click();
+            // Enter presses the default button: "否" for a question, so nothing is deleted.
+            QCOMPARE(box->defaultButton()->text(), buttons.first());
+            QTest::keyClick(box, Qt::Key_Return);
         });
         const QString text = QStringLiteral("账户名称不能为空！");
         if (kind == 0)
@@ -155,6 +157,11 @@ private Q_SLOTS:
         else
             QVERIFY(!askBox(nullptr, text));
         QVERIFY(seen);
+    }
+
+    void questionBoxAnswersNoOnEscape() {
+        answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QVERIFY(!askBox(nullptr, QStringLiteral("您确实要删除此条记录吗?")));
     }
 
     void questionBoxIsTrueOnYes() {

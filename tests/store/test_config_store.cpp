@@ -91,6 +91,29 @@ TEST_F(ConfigStoreTest, ProtectStoredSecretsHashesWhatAnOlderProgramLeftInTheCle
     EXPECT_EQ(readSysConfig(db()).loginPwd, cfg.loginPwd);
 }
 
+// The login trims what is typed; an old clear password with blanks around it must be hashed
+// trimmed, or its owner could never log in again. The recovery answer is compared exactly.
+TEST_F(ConfigStoreTest, ProtectStoredSecretsHashesThePasswordTrimmedAndTheAnswerAsStored) {
+    struct Row {
+        const char* storedPassword;
+        const char* loginTyped; // what the login compares: the typed text, trimmed
+        const char* storedAnswer;
+    };
+    for (const Row& r : {Row{" abc123  ", "abc123", " 我的小学 "}, Row{"\tpass word\t", "pass word", "x"},
+                         Row{"   ", "", "答案"}}) {
+        SCOPED_TRACE(r.storedPassword);
+        exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = ?, PwdAnswer = ?"),
+             {QString::fromUtf8(r.storedPassword), QString::fromUtf8(r.storedAnswer)});
+        EXPECT_TRUE(protectStoredSecrets(db()));
+        const SysConfig cfg = readSysConfig(db());
+        EXPECT_TRUE(verifySecret(cfg.loginPwd, QString::fromUtf8(r.loginTyped)));
+        EXPECT_TRUE(cfg.loginPwd.isEmpty() || isSecretHash(cfg.loginPwd));
+        EXPECT_TRUE(verifySecret(cfg.pwdAnswer, QString::fromUtf8(r.storedAnswer)));
+        EXPECT_FALSE(verifySecret(cfg.pwdAnswer, QString::fromUtf8(r.storedAnswer).trimmed()) &&
+                     QString::fromUtf8(r.storedAnswer) != QString::fromUtf8(r.storedAnswer).trimmed());
+    }
+}
+
 TEST_F(ConfigStoreTest, ProtectStoredSecretsKeepsEmptySecretsEmpty) {
     exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = '', PwdAnswer = ''"));
     EXPECT_FALSE(protectStoredSecrets(db()));

@@ -41,7 +41,8 @@ const char* const kAccountActions[] = {"FinaTypeMoneyAction", "FinaTypeBankActio
 } // namespace
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
+                                 dm.settings()};
     LedgerWindows w;
     w.finaInfoEdit = new ledger::TFinaInfoEditForm(env, &window);
     w.finaInfoSelect = new ledger::TFinaInfoSelectForm(env, &window);

@@ -16,8 +16,8 @@ public:
     void info(const QString& text) override;
     void warn(const QString& text) override;
     bool ask(const QString& question) override;
-    std::optional<QString> input(const QString& caption, const QString& prompt,
-                                 bool hidden) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt, bool hidden,
+                                 const QString& value = QString()) override;
 
     // The borderless tip inside the owner window, without a button.
     void showProgress(const QString& text) override;

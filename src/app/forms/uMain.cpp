@@ -9,6 +9,8 @@
 #include "uMainTray.h"
 #include "uPwdPage.h"
 #include "uWelcome.h"
+#include "store/PasswordHash.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +46,8 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
     resize(1000, 680);
     dm_.mainWindow = this;
     qApp->installEventFilter(input_);
+    // Password hashing takes up to a second: the window shows it is busy and keeps painting.
+    store::setSecretWorkRunner(store::runWhilePainting);
     buildFrame();
     infoTip_ = new TInfoTipForm(this);
 
@@ -165,6 +169,7 @@ void TfrmMain::buildFrame() {
     PressSink::install(pgMain_);
     welcome_ = new TWelcomePage(dm_, *prompts_, pgMain_);
     connect(welcome_, &TWelcomePage::loginPressed, this, &TfrmMain::login);
+    connect(welcome_, &TWelcomePage::recoveryPressed, this, &TfrmMain::recoverPassword);
     connect(welcome_, &TWelcomePage::goodsButtonPressed, this, &TfrmMain::pressGoodsButton);
     pgMain_->addWidget(welcome_);
     for (const MainPage& page : mainPages()) {
@@ -247,8 +252,11 @@ void TfrmMain::markPageButton(int index) {
         QFont font = b->font();
         font.setBold(i == index);
         b->setFont(font);
+        // Only the enabled look is set: before login the buttons keep the grey of disabled text.
         QPalette palette = b->palette();
-        palette.setColor(QPalette::ButtonText, i == index ? kCurrentPageColour : QColor(Qt::black));
+        const QColor colour = i == index ? kCurrentPageColour : QColor(Qt::black);
+        palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
         b->setPalette(palette);
     }
 }
@@ -276,6 +284,33 @@ void TfrmMain::login(const QString& typed) {
         rebuildTitle();
         return;
     }
+}
+
+void TfrmMain::recoverPassword() {
+    const store::SysConfig& cfg = dm_.sysConfig();
+    const std::optional<QString> answer =
+        prompts_->input(kRecoveryCaption, cfg.pwdQuestion + kRecoveryPromptPadding, true);
+    if (!answer)
+        return;
+    switch (loginGate_.answer(cfg, *answer)) {
+    case LoginOutcome::CloseProgram:
+        close();
+        return;
+    case LoginOutcome::WrongPassword:
+        prompts_->warn(kMsgWrongAnswer);
+        welcome_->focusPassword();
+        return;
+    case LoginOutcome::Accepted:
+        break;
+    }
+    const std::optional<QString> newPassword =
+        prompts_->input(kRecoveryCaption, kRecoveryNewPasswordPrompt, true);
+    if (!newPassword)
+        return;
+    setPassword(dm_.conn(), *newPassword);
+    dm_.reloadSysConfig();
+    postCopyData(dm_.mainWindow, kCopyDataShowText, kMsgRecoveredPasswordSet);
+    welcome_->focusPassword();
 }
 
 // The first page after login: "我的账户" with its overview selected.

@@ -2,6 +2,7 @@
 
 #include "../Login.h"
 #include "../MainMessages.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     cbPwdFoundEnabled_->setObjectName(QStringLiteral("cbPwdFoundEnabled"));
     cbPwdQuestion_ = new QComboBox(found);
     cbPwdQuestion_->setObjectName(QStringLiteral("cbPwdQuestion"));
-    cbPwdQuestion_->setEditable(true);
+    store::makeSuggestionCombo(cbPwdQuestion_);
     cbPwdQuestion_->addItems({QStringLiteral("我最喜欢做的事情是什么?"),
                               QStringLiteral("我最爱的人叫什么?"),
                               QStringLiteral("我的出生日期是什么?")});
@@ -67,6 +68,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     name->setObjectName(QStringLiteral("grpUserName"));
     auto* nameRow = new QHBoxLayout(name);
     edUserName_ = edit(QStringLiteral("edUserName"), name);
+    edUserName_->setMaxLength(kMaxUserNameLength); // typing stops where the column ends
     auto* nameSet = button(QStringLiteral("btnUserNameSet"), QStringLiteral("设置"), name);
     nameRow->addWidget(new QLabel(QStringLiteral("用户名字:"), name));
     nameRow->addWidget(edUserName_);

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     setObjectName(QStringLiteral("FinaInfoEditForm"));
     setWindowTitle(QStringLiteral("财务信息"));
     runCurrencyDialog_ = [this](QWidget* owner) {
-        TCurTypeSetForm dialog(env_.db, env_.settings, owner);
+        TCurTypeSetForm dialog(env_.db, env_.settings, env_.prompts, owner);
         dialog.exec();
     };
 
@@ -47,8 +48,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
 
     cbFinaName_ = new QComboBox(this);
     cbFinaName_->setObjectName(QStringLiteral("cbFinaName"));
-    cbFinaName_->setEditable(true);
-    cbFinaName_->setInsertPolicy(QComboBox::NoInsert);
+    store::makeSuggestionCombo(cbFinaName_);
     edCurBal_ = new QLineEdit(this);
     edCurBal_->setObjectName(QStringLiteral("edCurBal"));
     cbCurtype_ = new QComboBox(this);
@@ -101,6 +101,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
         hide();
         Q_EMIT cancelled();
     });
+    btnOK_->setDefault(true);
     connect(lbCurSet_, &QPushButton::clicked, this, [this] {
         const int code = cbCurtype_->currentData().toInt();
         runCurrencyDialog_(this);
@@ -108,6 +109,20 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
         fillCurrencies(code);
     });
     hide();
+}
+
+void TFinaInfoEditForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnOK_->click();
+        return;
+    case Qt::Key_Escape:
+        btnCancel_->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TFinaInfoEditForm::applyHints(int finaTypeId) {
@@ -155,7 +170,7 @@ void TFinaInfoEditForm::openNew(int finaTypeId) {
 bool TFinaInfoEditForm::openEdit(int finaId, int hintTypeId) {
     const std::optional<AccountRow> account = findAccount(env_.db, finaId);
     if (!account) {
-        store::warnBox(this, kMsgAccountGone);
+        env_.prompts.warn(kMsgAccountGone);
         return false;
     }
     draft_ = AccountDraft{};
@@ -189,7 +204,7 @@ void TFinaInfoEditForm::save() {
     draft.closed = chkStatus_->isChecked();
     const ActionResult result = saveAccount(env_.db, draft);
     if (!result.ok()) {
-        store::warnBox(this, result.message);
+        env_.prompts.warn(result.message);
         return;
     }
     hide();

@@ -38,6 +38,10 @@ Q_SIGNALS:
     void saved(int newFinaId);
     void cancelled();
 
+protected:
+    // Enter saves as "确定" does, Esc leaves as "取消" does (the memo keeps Enter for new lines).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void applyHints(int finaTypeId);
     void fillCurrencies(int keepCode);

@@ -33,6 +33,9 @@ public:
 Q_SIGNALS:
     void setItemsRequested(int kind);
 
+protected:
+    void confirmChoice() override { confirm(); }
+
 private:
     void loadGroups();
     void loadItems();
