@@ -5,6 +5,7 @@
 #include "app/IdleWatch.h"
 #include "app/Login.h"
 #include "app/MainMessages.h"
+#include "app/forms/uCapitalTool.h"
 #include "app/forms/uComingSoon.h"
 #include "app/forms/uFuncRight.h"
 #include "app/forms/uMain.h"
@@ -13,6 +14,7 @@
 #include "store/PasswordHash.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -463,6 +465,50 @@ private Q_SLOTS:
         QCOMPARE(s.prompts.inputPrompts.size(), 3); // the third try asks for no new password
         QTRY_VERIFY(!s.window->isVisible());
         QVERIFY(!s.dm->loggedIn);
+    }
+
+    // "换算工具": the amount in capitals, or a warning and nothing to copy.
+    void capitalToolConvertsAndCopies_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("capitals");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("bill amount") << "1234.50" << "壹仟贰佰叁拾肆元伍角" << "";
+        QTest::newRow("whole yuan, blanks around") << " 100000 " << "壹拾万元整" << "";
+        QTest::newRow("largest") << "999999999999.99"
+                                 << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分" << "";
+        QTest::newRow("text") << "一百" << "" << app::kMsgCapitalNotANumber;
+        QTest::newRow("empty") << "" << "" << app::kMsgCapitalNotANumber;
+        QTest::newRow("zero") << "0" << "" << app::kMsgCapitalOutOfRange;
+        QTest::newRow("negative") << "-5" << "" << app::kMsgCapitalOutOfRange;
+        QTest::newRow("too large") << "1000000000000" << "" << app::kMsgCapitalOutOfRange;
+    }
+    void capitalToolConvertsAndCopies() {
+        QFETCH(QString, typed);
+        QFETCH(QString, capitals);
+        QFETCH(QString, warning);
+        Session s;
+        QVERIFY(s.start());
+        s.loginWithFactoryPassword();
+        QVERIFY(s.window->navPage(5)->selectItem(QStringLiteral("ToolCapitalAction")));
+        QVERIFY(!s.find<QWidget>("ComingSoonPage"));
+        auto* amount = s.find<QLineEdit>("edAmount");
+        auto* copy = s.find<QPushButton>("btnCopy");
+        QVERIFY(amount && amount->isVisible());
+        QVERIFY(!copy->isEnabled());
+        QTest::keyClicks(amount, typed);
+        QTest::mouseClick(s.find<QPushButton>("btnConvert"), Qt::LeftButton);
+        QCOMPARE(s.find<QLineEdit>("edCapital")->text(), capitals);
+        QCOMPARE(s.prompts.warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        QCOMPARE(copy->isEnabled(), !capitals.isEmpty());
+        if (capitals.isEmpty())
+            return;
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), capitals);
+        // Typing again clears the old result: nothing stale can be copied.
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QVERIFY(s.find<QLineEdit>("edCapital")->text().isEmpty());
+        QVERIFY(!copy->isEnabled());
     }
 
     void postedMessagesReachTheirHandlers() {

@@ -1,7 +1,10 @@
 #include "uMain.h"
 
+#include "../Calculator.h"
 #include "../FuncRights.h"
+#include "../GoodsRouting.h"
 #include "FrameDrag.h"
+#include "uCapitalTool.h"
 #include "uComingSoon.h"
 #include "uFuncRight.h"
 #include "uInfoTip.h"
@@ -16,11 +19,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +58,8 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
         if (e.wParam == kCopyDataShowText)
             prompts_->info(e.text);
     });
+    setItemPage(QStringLiteral("ToolCapitalAction"),
+                [this](QWidget* parent) { return new TCapitalToolPage(*prompts_, parent); });
     setItemPage(QStringLiteral("DefPwdAction"), [this](QWidget* parent) {
         auto* page = new TPwdPage(dm_, *prompts_, parent);
         connect(page, &TPwdPage::userNameChanged, this, &TfrmMain::rebuildTitle);
@@ -354,24 +357,25 @@ void TfrmMain::showFromTray() {
 }
 
 void TfrmMain::pressGoodsButton(int number) {
-    if (number >= kFirstGoodsButtonNeedingLogin && !dm_.loggedIn) {
+    const GoodsRoute route = routeGoodsButton(number, dm_.loggedIn);
+    switch (route.kind) {
+    case GoodsRoute::Kind::LoginFirst:
         prompts_->warn(kMsgLoginFirst);
         return;
-    }
-    if (number == kGoodsLoginButton) {
+    case GoodsRoute::Kind::ShowLogin:
         welcome_->bringLoginPanelHere();
         return;
-    }
-    if (number == kGoodsExitButton) {
+    case GoodsRoute::Kind::Exit:
         close();
         return;
+    case GoodsRoute::Kind::OpenPage:
+        showPage(route.page);
+        if (!route.item.isEmpty())
+            navPages_.value(route.page)->selectItem(route.group, route.item);
+        return;
+    case GoodsRoute::Kind::Nothing:
+        return;
     }
-    for (const GoodsButton& b : goodsButtons())
-        if (b.number == number) {
-            showPage(b.page);
-            if (!b.item.isEmpty())
-                navPages_.value(b.page)->selectItem(b.group, b.item);
-        }
 }
 
 void TfrmMain::setMessageHandler(MainMessage message, MessageHandler handler) {
@@ -386,20 +390,11 @@ TBasePage* TfrmMain::makeItemPage(const NavItem& item, QWidget* parent) {
     if (auto make = itemPages_.value(item.action))
         return make(parent);
     if (item.action == QLatin1String("ToolCalcAction")) {
-        startCalculator();
+        if (!startCalculator())
+            prompts_->warn(kMsgNoCalculator);
         return nullptr;
     }
     return new TComingSoonPage(item.caption, parent);
-}
-
-void TfrmMain::startCalculator() {
-    for (const char* name : {"gnome-calculator", "kcalc", "mate-calc", "galculator",
-                             "qalculate-gtk", "xcalc"}) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty() && QProcess::startDetached(program, {}))
-            return;
-    }
-    prompts_->warn(kMsgNoCalculator);
 }
 
 bool TfrmMain::event(QEvent* event) {

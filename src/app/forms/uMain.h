@@ -104,7 +104,6 @@ private:
     void registerHotKeys();
     void applyRights();
     void toggleMaximised();
-    void startCalculator();
     TBasePage* makeItemPage(const NavItem& item, QWidget* parent);
 
     TDM& dm_;

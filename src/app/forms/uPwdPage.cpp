@@ -24,6 +24,14 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     b->setObjectName(name);
     return b;
 }
+// Buttons at their natural width, on the left: a form row would stretch them across the page.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    return row;
+}
 QLineEdit* edit(const QString& name, QWidget* parent, bool secret = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -58,7 +66,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     foundForm->addRow(cbPwdFoundEnabled_);
     foundForm->addRow(QStringLiteral("问题:"), cbPwdQuestion_);
     foundForm->addRow(QStringLiteral("答案:"), edPwdAnswer_);
-    foundForm->addRow(foundSet);
+    foundForm->addRow(buttonRow({foundSet}));
     connect(cbPwdFoundEnabled_, &QCheckBox::toggled, cbPwdQuestion_, &QWidget::setEnabled);
     connect(cbPwdFoundEnabled_, &QCheckBox::toggled, edPwdAnswer_, &QWidget::setEnabled);
     connect(foundSet, &QPushButton::clicked, this, &TPwdPage::saveRecovery);
@@ -87,10 +95,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     auto* cancel = button(QStringLiteral("btnPwdCancel"), QStringLiteral("取消"), grpPwdChange_);
     changeForm->addRow(QStringLiteral("原密码:"), edPwd_);
     changeForm->addRow(QStringLiteral("新密码:"), edPwdNew_);
-    auto* changeButtons = new QHBoxLayout;
-    changeButtons->addWidget(modify);
-    changeButtons->addWidget(cancel);
-    changeForm->addRow(changeButtons);
+    changeForm->addRow(buttonRow({modify, cancel}));
     grpPwdChange_->hide();
     connect(showChange, &QPushButton::clicked, grpPwdChange_, &QWidget::show);
     connect(modify, &QPushButton::clicked, this, &TPwdPage::changePassword);

@@ -26,7 +26,9 @@ private:
     void cellEdited(QTableWidgetItem* cell);
     qint64 currentRowId() const;
 
-    QSqlDatabase db_;
+    // The data module's connection, not a copy: a copy held by a window outliving the
+    // connection keeps it "in use" when the data module closes it at exit.
+    const QSqlDatabase& db_;
     store::SettingsFile* settings_;
     store::UserPrompts& prompts_;
     QTableWidget* grid_;

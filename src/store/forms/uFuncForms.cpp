@@ -83,6 +83,7 @@ TInputBoxForm::TInputBoxForm(QWidget* parent, const QString& caption, const QStr
     lbPrompt_ = new QLabel(prompt, this);
     lbPrompt_->setObjectName(QStringLiteral("lbPrompt"));
     lbPrompt_->setWordWrap(true);
+    lbPrompt_->setVisible(!prompt.isEmpty()); // no empty line above the field
 
     edInput_ = new QLineEdit(this);
     edInput_->setObjectName(QStringLiteral("edInput"));
