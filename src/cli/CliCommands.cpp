@@ -215,6 +215,9 @@ const QList<CliCommand>& cliCommands() {
          cmdAccounts},
         {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
          cmdItems},
+        {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
+                     "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
+         cmdBusiness},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",

@@ -3,7 +3,9 @@
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
 #include "ledger/FinaItems.h"
+#include "ledger/SpeciBusiPosting.h"
 #include "store/Database.h"
+#include "store/PickLists.h"
 
 namespace tavenor::cli {
 
@@ -69,6 +71,77 @@ int cmdItems(CliContext& ctx) {
         }
     }
     store::closeDatabase(db);
+    return 0;
+}
+
+int cmdBusiness(CliContext& ctx) {
+    static const char* usage =
+        "usage: tavenor-cli business KIND --first FINAID --second FINAID --amount A "
+        "[--amount2 B] [--date yyyy-MM-dd[ HH:mm:ss]] [--memo TEXT]\n";
+    auto refuse = [&](const QString& message) {
+        ctx.err << message << '\n';
+        return 2;
+    };
+    if (ctx.args.isEmpty())
+        return refuse(QString::fromLatin1(usage).trimmed());
+    SpeciBusiDraft d;
+    bool ok = false;
+    d.busiProp = ctx.args.first().toInt(&ok);
+    if (!ok || !isSpeciKind(d.busiProp))
+        return refuse(kMsgSpeciBadKind);
+    QString amount1, amount2;
+    for (int i = 1; i < ctx.args.size(); i += 2) {
+        const QString& option = ctx.args[i];
+        if (i + 1 >= ctx.args.size())
+            return refuse(QString::fromLatin1(usage).trimmed());
+        const QString& value = ctx.args[i + 1];
+        if (option == QLatin1String("--first") || option == QLatin1String("--second")) {
+            const int finaId = value.toInt(&ok);
+            if (!ok)
+                return refuse(QStringLiteral("账户编号必须是数字：%1").arg(value));
+            (option == QLatin1String("--first") ? d.finaId : d.finaId2) = finaId;
+        } else if (option == QLatin1String("--amount")) {
+            amount1 = value;
+        } else if (option == QLatin1String("--amount2")) {
+            amount2 = value;
+        } else if (option == QLatin1String("--date")) {
+            d.busiDate = store::parseSqlDateTime(value);
+            if (!d.busiDate.isValid())
+                return refuse(QStringLiteral("日期格式不对：%1").arg(value));
+        } else if (option == QLatin1String("--memo")) {
+            d.myMemo = value;
+        } else {
+            return refuse(QString::fromLatin1(usage).trimmed());
+        }
+    }
+    if (amount2.isEmpty())
+        amount2 = amount1;
+    for (const auto& [text, target] : {std::pair{amount1, &d.occurBal}, std::pair{amount2, &d.occurBal2}}) {
+        if (text.isEmpty())
+            continue; // left 0: refused below with the kind's own message
+        const std::optional<Money> parsed = Money::parse(text);
+        if (!parsed)
+            return refuse(QStringLiteral("金额必须是数字：%1").arg(text));
+        *target = *parsed;
+    }
+
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
+    PostingOutcome r;
+    {
+        // The remembered accounts are written with the business, in the same unit of work.
+        store::Transaction tx(db);
+        store::PickLists lists;
+        lists.load(db);
+        r = postSpeciBusi(db, d, &lists);
+        if (r.ok()) {
+            lists.save(db);
+            tx.commit();
+        }
+    }
+    store::closeDatabase(db);
+    if (!r.ok())
+        return refuse(r.refusal);
+    ctx.out << r.key << '\n';
     return 0;
 }
 

@@ -9,5 +9,9 @@ namespace tavenor::cli {
 int cmdAccounts(CliContext& ctx);
 // items: the income and expense trees, items indented under their groups, deleted rows marked.
 int cmdItems(CliContext& ctx);
+// business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]:
+// posts a special business of kind 1-8 as the dialog does; prints the SpeciID. A refusal prints
+// its message and exits 2 with nothing written.
+int cmdBusiness(CliContext& ctx);
 
 } // namespace tavenor::cli
