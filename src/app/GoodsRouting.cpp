@@ -5,11 +5,11 @@ namespace tavenor::app {
 GoodsRoute routeGoodsButton(int number, bool loggedIn) {
     using Kind = GoodsRoute::Kind;
     if (number >= kFirstGoodsButtonNeedingLogin && !loggedIn)
-        return {Kind::LoginFirst};
+        return {Kind::LoginFirst, -1, {}, {}};
     if (number == kGoodsLoginButton)
-        return {Kind::ShowLogin};
+        return {Kind::ShowLogin, -1, {}, {}};
     if (number == kGoodsExitButton)
-        return {Kind::Exit};
+        return {Kind::Exit, -1, {}, {}};
     for (const GoodsButton& b : goodsButtons())
         if (b.number == number)
             return {Kind::OpenPage, b.page, b.group, b.item};

@@ -30,8 +30,10 @@ LoginOutcome LoginGate::press(const QString& storedHash, const QString& typed) {
 LoginOutcome LoginGate::answer(const SysConfig& cfg, const QString& typedAnswer) {
     if (++attempts_ >= 4)
         return LoginOutcome::CloseProgram;
-    return recoveryAnswerMatches(cfg, typedAnswer) ? LoginOutcome::Accepted
-                                                   : LoginOutcome::WrongPassword;
+    if (!recoveryAnswerMatches(cfg, typedAnswer))
+        return LoginOutcome::WrongPassword;
+    attempts_ = 0;
+    return LoginOutcome::Accepted;
 }
 
 bool passwordMatches(const QString& storedHash, const QString& typed) {

@@ -40,8 +40,9 @@ enum class LoginOutcome { Accepted, WrongPassword, CloseProgram };
 // ends the program.
 //
 // A recovery answer is a try like a press of the button: it counts on the same counter, so
-// nobody at the locked window can guess answers without end. A right answer does not reset
-// the counter; the login with the new password does.
+// nobody at the locked window can guess answers without end. A right answer proves the user
+// as a right password does and sets the counter to 0 likewise, so the login with the new
+// password that follows is not refused.
 class LoginGate {
 public:
     LoginOutcome press(const QString& storedHash, const QString& typed);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -118,6 +119,17 @@ private Q_SLOTS:
         if (!pageTakesOver)
             QCOMPARE(picker->currentFinaId(), 1001);
         QCOMPARE(route->takeSavedAsker(), Asker::Nobody); // taken by message 1129
+    }
+
+    // The shut-down closes the data file while the ledger windows still exist: none of them
+    // may hold the connection, or Qt reports it "still in use" when it goes.
+    void closingLeavesNoConnectionInUse() {
+        QVERIFY(window_->navPage(1)->selectItem(QStringLiteral("FinaTypeBankAction")));
+        window_->showPage(4);
+        QVERIFY(window_->navPage(4)->selectItem(QStringLiteral("DefFinaItemAction")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("removeDatabase|still in use")));
+        window_->close();
+        QVERIFY(!dm_->isOpen());
     }
 
     // Every editable combo of every page keeps what is typed: none completes inline.

@@ -72,8 +72,8 @@ private Q_SLOTS:
             << QStringList{"a:x", "a:y", "a:小明"} << QList<int>{wrong, wrong, close};
         QTest::newRow("a wrong press and a wrong answer use up the tries")
             << QStringList{"p:x", "a:y", "p:secret"} << QList<int>{wrong, wrong, close};
-        QTest::newRow("a right answer, then the login")
-            << QStringList{"a:小明", "p:secret"} << QList<int>{ok, ok};
+        QTest::newRow("a wrong answer, a right one, then the login")
+            << QStringList{"a:x", "a:小明", "p:secret"} << QList<int>{wrong, ok, ok};
         QTest::newRow("locked again after a login: three wrong answers, the fourth try closes")
             << QStringList{"p:secret", "a:1", "a:2", "a:3", "a:小明"}
             << QList<int>{ok, wrong, wrong, wrong, close};

@@ -2,6 +2,7 @@
 // login, the goods face, function rights at the next start, the idle lock, the password page
 // and messages posted to the window.
 #include "AppTestSupport.h"
+#include "../support/TypeText.h"
 #include "app/IdleWatch.h"
 #include "app/Login.h"
 #include "app/MainMessages.h"
@@ -292,7 +293,8 @@ private Q_SLOTS:
             tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive)
                 .first()
                 ->setCheckState(0, Qt::Unchecked);
-        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        // Enter in the tree saves, as "确定" does.
+        QTest::keyClick(tree, Qt::Key_Return);
         QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("权限设置成功，下次启动时生效！")});
         // Not before the next start.
         QVERIFY(!s.find<QFrame>("投资")->isHidden());
@@ -489,13 +491,14 @@ private Q_SLOTS:
         Session s;
         QVERIFY(s.start());
         s.loginWithFactoryPassword();
+        QVERIFY(s.window->showPage(5));
         QVERIFY(s.window->navPage(5)->selectItem(QStringLiteral("ToolCapitalAction")));
-        QVERIFY(!s.find<QWidget>("ComingSoonPage"));
+        QVERIFY(s.find<QWidget>("CapitalToolPage")->isVisible());
         auto* amount = s.find<QLineEdit>("edAmount");
         auto* copy = s.find<QPushButton>("btnCopy");
         QVERIFY(amount && amount->isVisible());
         QVERIFY(!copy->isEnabled());
-        QTest::keyClicks(amount, typed);
+        typeText(amount, typed);
         QTest::mouseClick(s.find<QPushButton>("btnConvert"), Qt::LeftButton);
         QCOMPARE(s.find<QLineEdit>("edCapital")->text(), capitals);
         QCOMPARE(s.prompts.warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});

@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include "../support/ScriptedPrompts.h"
+#include "../support/TypeText.h"
 #include <functional>
 #include <memory>
 
@@ -454,7 +455,7 @@ private Q_SLOTS:
         form.openNew(type);
         auto* name = child<QComboBox>(&form, "cbFinaName");
         QVERIFY(name->count() > 0);
-        QTest::keyClicks(name->lineEdit(), typed);
+        tavenor::testing::typeText(name->lineEdit(), typed);
         QCOMPARE(name->currentText(), typed);
         QSignalSpy saved(&form, &TFinaInfoEditForm::saved);
         child<QPushButton>(&form, "btnOK")->click();
@@ -468,6 +469,74 @@ private Q_SLOTS:
         }
         QCOMPARE(saved.size(), 1);
         QCOMPARE(findAccount(b.db, saved.first().first().toInt())->name, typed);
+    }
+
+    // Enter confirms and Esc cancels in every ledger dialog.
+    void dialogsConfirmOnEnterAndCancelOnEscape_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("confirmed");
+        for (const char* w : {"account dialog", "item picker", "currency dialog"}) {
+            QTest::addRow("%s Enter", w) << QString::fromLatin1(w) << int(Qt::Key_Return) << true;
+            QTest::addRow("%s Esc", w) << QString::fromLatin1(w) << int(Qt::Key_Escape) << false;
+        }
+    }
+    void dialogsConfirmOnEnterAndCancelOnEscape() {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QFETCH(bool, confirmed);
+        Books b;
+        if (window == QLatin1String("account dialog")) {
+            TFinaInfoEditForm form(b.env());
+            form.show();
+            form.openNew(kFinaTypeMoney);
+            auto* name = child<QComboBox>(&form, "cbFinaName");
+            tavenor::testing::typeText(name->lineEdit(), QStringLiteral("钱包"));
+            QSignalSpy saved(&form, &TFinaInfoEditForm::saved);
+            QSignalSpy cancelled(&form, &TFinaInfoEditForm::cancelled);
+            QTest::keyClick(child<QLineEdit>(&form, "edCurBal"), Qt::Key(key));
+            QCOMPARE(saved.size(), confirmed ? 1 : 0);
+            QCOMPARE(cancelled.size(), confirmed ? 0 : 1);
+            QVERIFY(form.isHidden());
+        } else if (window == QLatin1String("item picker")) {
+            TFinaItemSelectForm picker(b.db);
+            QTimer::singleShot(0, [&] {
+                child<QTableWidget>(&picker, "gridFinaItem")->setCurrentCell(1, 0);
+                QTest::keyClick(child<QTableWidget>(&picker, "gridFinaItem"), Qt::Key(key));
+            });
+            const std::optional<ItemChoice> chosen = picker.choose(kIncomeKind, nullptr, 0);
+            QCOMPARE(chosen.has_value(), confirmed);
+            if (chosen)
+                QCOMPARE(chosen->name, QStringLiteral("奖金"));
+        } else {
+            TCurTypeSetForm dialog(b.db, b.settings.get(), b.prompts);
+            QTimer::singleShot(0, [&] {
+                QTest::keyClick(child<QTableWidget>(&dialog, "gridCurInfo"), Qt::Key(key));
+            });
+            QCOMPARE(dialog.exec(), confirmed ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        }
+    }
+
+    // One width for every type; the name hint shown whole, wrapped under the field.
+    void accountDialogLayoutIsTheSameForEveryType() {
+        Books b;
+        TFinaInfoEditForm form(b.env());
+        form.show();
+        for (int type : accountTypes()) {
+            form.openNew(type);
+            QCoreApplication::processEvents();
+            QCOMPARE(form.width(), kFinaInfoEditWidth);
+            auto* hint = child<QLabel>(&form, "labelNameTip");
+            QCOMPARE(hint->text(), finaTypeHints(type).nameHint);
+            QVERIFY(hint->isVisible());
+            QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                     qPrintable(hint->text()));
+            QVERIFY(hint->geometry().right() <= form.width());
+            for (auto* label : form.findChildren<QLabel*>())
+                if (label->isVisible() && label->wordWrap())
+                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                             qPrintable(label->objectName()));
+        }
     }
 
     void accountDialogRefusesAnAccountDeletedMeanwhile() {

@@ -66,6 +66,9 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     labelTip_ = new QLabel(this);
     labelTip_->setObjectName(QStringLiteral("labelTip"));
     labelTip_->setWordWrap(true);
+    labelNameTip_ = new QLabel(this);
+    labelNameTip_->setObjectName(QStringLiteral("labelNameTip"));
+    labelNameTip_->setWordWrap(true);
     labelCurBalTip_ = new QLabel(this);
     labelCurBalTip_->setObjectName(QStringLiteral("labelCurBalTip"));
     labelCurBalTip_->setWordWrap(true);
@@ -79,6 +82,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     currencyRow->addWidget(lbCurSet_);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账户名称"), cbFinaName_);
+    form->addRow(QString(), labelNameTip_);
     form->addRow(QStringLiteral("账户余额"), edCurBal_);
     form->addRow(QString(), labelCurBalTip_);
     form->addRow(QStringLiteral("币种"), currencyRow);
@@ -95,6 +99,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     layout->addWidget(labelTip_);
     layout->addLayout(buttons);
     layout->addStretch();
+    setFixedWidth(kFinaInfoEditWidth);
 
     connect(btnOK_, &QPushButton::clicked, this, &TFinaInfoEditForm::save);
     connect(btnCancel_, &QPushButton::clicked, this, [this] {
@@ -128,7 +133,7 @@ void TFinaInfoEditForm::keyPressEvent(QKeyEvent* event) {
 void TFinaInfoEditForm::applyHints(int finaTypeId) {
     const FinaTypeHints hints = finaTypeHints(finaTypeId);
     cbFinaName_->setToolTip(hints.nameHint);
-    cbFinaName_->lineEdit()->setPlaceholderText(hints.nameHint);
+    labelNameTip_->setText(hints.nameHint);
     edCurBal_->setToolTip(hints.balanceHint);
     labelCurBalTip_->setText(hints.balanceHint);
     labelCurBalTip_->setVisible(hints.showBalanceTip);

@@ -19,6 +19,10 @@ class QPushButton;
 
 namespace tavenor::ledger {
 
+// The dialog keeps one width for every type: the long hints wrap under their fields instead of
+// widening it or being cut off.
+inline constexpr int kFinaInfoEditWidth = 380;
+
 class TFinaInfoEditForm : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +62,7 @@ private:
     QPlainTextEdit* memo_;
     QCheckBox* chkStatus_;
     QLabel* labelTip_;
+    QLabel* labelNameTip_;
     QLabel* labelCurBalTip_;
     QPushButton* btnOK_;
     QPushButton* btnCancel_;
