@@ -39,6 +39,10 @@ Stage1Result Lifecycle::stage1() {
     dm_.paths().prepareSafetyFolder();
     dm_.openSettings();
 
+    // Installed mode: the first start of a user gets the empty books from the template.
+    QString seedError;
+    if (!dm_.paths().seedBooks(&seedError))
+        prompts_.warn(seedError);
     if (!QFileInfo::exists(dm_.paths().dataFile())) {
         result.message = kMsgNoDataFile;
         return result;

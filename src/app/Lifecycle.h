@@ -1,7 +1,8 @@
 #pragma once
 // The life of a run, from the opening of the data file to the closing copy, in a fixed order:
 //
-//   stage 1  leftovers of a self-update removed; safety folder and settings file; data file
+//   stage 1  leftovers of a self-update removed; safety folder and settings file; the books
+//            seeded from the template on an installed program's first start; data file
 //            opened and compacted (or the run stays on its welcome face with a message);
 //            restore offer; dSysCfg read; edition word
 //   stage 2  archive warning; schema upgrade; daily roll of period balances; version stamp;

@@ -175,9 +175,9 @@ void moveAccountCounter(const StepEnv& env) {
 
 void rebuildBalances(const StepEnv& env) { ledger::RecalcAllBal(env.db); }
 
-// Automatic copies that older programs kept beside themselves move to the safety folder.
+// Automatic copies that older programs kept beside the books move to the safety folder.
 void moveOldAutomaticCopies(const StepEnv& env) {
-    const QDir source(env.paths.programFolder + QStringLiteral("autobackup"));
+    const QDir source(env.paths.booksFolder + QStringLiteral("autobackup"));
     if (!source.exists())
         return;
     const QString target = env.paths.autoBackupFolder();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavenor.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavenor"));
 
     const auto paths = tavenor::store::AppPaths::forProgram(QCoreApplication::applicationFilePath());
     tavenor::app::SingleInstance instance(paths.programFile);

@@ -1,8 +1,10 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "OrganizerCommands.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/AppPaths.h"
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
@@ -153,26 +155,6 @@ int cmdExportPlain(CliContext& ctx) {
     return 0;
 }
 
-// One result line per argument, or per line of standard input when there is no argument.
-template <typename Convert>
-int eachInputLine(CliContext& ctx, Convert convert) {
-    int status = 0;
-    auto one = [&](const QString& input) {
-        if (!convert(input, ctx.out))
-            status = 1;
-        ctx.out << '\n';
-    };
-    if (!ctx.args.isEmpty()) {
-        for (const QString& arg : ctx.args)
-            one(arg);
-        return status;
-    }
-    QString line;
-    while (ctx.in.readLineInto(&line))
-        one(line);
-    return status;
-}
-
 int cmdCapitals(CliContext& ctx) {
     return eachInputLine(ctx, [&](const QString& input, QTextStream& out) {
         bool ok = false;
@@ -224,6 +206,8 @@ const QList<CliCommand>& cliCommands() {
          cmdCapitals, false},
         {"initials", "initials [TEXT…]     the initials of names for quick search (stdin without TEXT)",
          cmdInitials, false},
+        {"lunar", "lunar [DATE…]        the Chinese calendar of dates YYYY-MM-DD, one line each (stdin without DATE)",
+         cmdLunar, false},
     };
     return commands;
 }
@@ -231,7 +215,7 @@ const QList<CliCommand>& cliCommands() {
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err) {
     QStringList args = arguments;
-    QString dataFile = programFolder + QStringLiteral("/data.dat");
+    QString dataFile = locateBooks(programFolder).folder + QStringLiteral("data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {
         dataFile = args[1];
         args = args.mid(2);

@@ -26,8 +26,31 @@ struct CliCommand {
 };
 
 const QList<CliCommand>& cliCommands();
+
+// One result line per argument, or per line of standard input when there is no argument.
+// `convert` writes the line's text and returns false for an input it refused (the exit status
+// becomes 1; the line stays, empty, so output lines keep matching input lines).
+template <typename Convert>
+int eachInputLine(CliContext& ctx, Convert convert) {
+    int status = 0;
+    auto one = [&](const QString& input) {
+        if (!convert(input, ctx.out))
+            status = 1;
+        ctx.out << '\n';
+    };
+    if (!ctx.args.isEmpty()) {
+        for (const QString& arg : ctx.args)
+            one(arg);
+        return status;
+    }
+    QString line;
+    while (ctx.in.readLineInto(&line))
+        one(line);
+    return status;
+}
+
 // Parses "[--data FILE] COMMAND ARGS…" and runs the command; the default data file is the
-// data.dat in `programFolder`.
+// one the program in `programFolder` uses (store::locateBooks).
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err);
 

@@ -11,6 +11,7 @@
 #include "app/forms/uFuncRight.h"
 #include "app/forms/uMain.h"
 #include "app/forms/uMainStatus.h"
+#include "organizer/forms/DateWin.h"
 #include "store/ConfigStore.h"
 #include "store/PasswordHash.h"
 
@@ -549,6 +550,21 @@ private Q_SLOTS:
                                        "背书复习", "-", "设置", "退出"}));
         s.find<QAction>("TrayQuitAction")->trigger();
         QVERIFY(!s.window->isVisible());
+    }
+
+    // The welcome page carries the lunar calendar in its calendar panel, on today.
+    void welcomePageShowsTheLunarCalendar() {
+        Session s;
+        QVERIFY(s.start());
+        auto* panel = s.find<QFrame>("panelCalendar");
+        auto* calendar = panel->findChild<organizer::TFRM_Date*>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(calendar->windowTitle(), QStringLiteral("农历日历表"));
+        QCOMPARE(calendar->chosenDate(), QDate::currentDate());
+        QVERIFY(panel->rect().contains(calendar->geometry()));
+        QCOMPARE(calendar->findChild<QLabel*>(QStringLiteral("lbl1"))->text(),
+                 QStringLiteral("选定日期为：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
 };
 

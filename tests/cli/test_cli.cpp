@@ -207,5 +207,35 @@ TEST(CliLineCommands, AnInputThatIsNoAmountKeepsItsLineAndFails) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("zwölf"))) << r.err.toStdString();
 }
 
+// lunar: the date, month, day, leap flag and the texts, tab-separated; the same from arguments
+// and from standard input; dates outside the table get zeros and no lunar text; a line that is
+// no date keeps its (empty) line and fails the run.
+TEST(CliLineCommands, LunarGivesOneTabSeparatedLinePerDate) {
+    const QTemporaryDir empty;
+    const QString expected = QStringLiteral(
+        "2034-01-01\t11\t11\t1\t闰冬十一\t\t\t元旦节\t癸丑牛\t摩羯座\n"
+        "2010-02-14\t1\t1\t0\t正月初一\t\t春节\t情人节\t庚寅虎\t水瓶座\n"
+        "2020-12-21\t11\t7\t0\t冬月初七\t冬至\t\t\t庚子鼠\t射手座\n"
+        "1900-06-01\t0\t0\t0\t\t\t\t儿童节\t庚子鼠\t双子座\n");
+    const CliRun args = runCli({QStringLiteral("lunar"), QStringLiteral("2034-01-01"),
+                                QStringLiteral("2010-02-14"), QStringLiteral("2020-12-21"),
+                                QStringLiteral("1900-06-01")},
+                               empty.path());
+    EXPECT_EQ(args.status, 0) << args.err.toStdString();
+    EXPECT_EQ(args.out, expected);
+
+    const CliRun lines = runCli({QStringLiteral("lunar")}, empty.path(),
+                                QStringLiteral("2034-01-01\n2010-02-14\n2020-12-21\n1900-06-01\n"));
+    EXPECT_EQ(lines.status, 0) << lines.err.toStdString();
+    EXPECT_EQ(lines.out, expected);
+
+    const CliRun bad = runCli({QStringLiteral("lunar")}, empty.path(),
+                              QStringLiteral("2021-02-30\n2010-2-14\n2051-01-01\n"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, QStringLiteral("\n\n2051-01-01\t0\t0\t0\t\t\t\t元旦节\t辛未羊\t摩羯座\n"));
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("2021-02-30"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("2010-2-14"))) << bad.err.toStdString();
+}
+
 } // namespace
 } // namespace tavenor::store::test

@@ -4,6 +4,7 @@
 #include "../MainMessages.h"
 #include "../Navigation.h"
 #include "FrameDrag.h"
+#include "organizer/forms/DateWin.h"
 #include "store/PasswordHash.h"
 
 #include <QEvent>
@@ -48,7 +49,11 @@ TWelcomePage::TWelcomePage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     auto* calendar = new QFrame(tabHome_);
     calendar->setObjectName(QStringLiteral("panelCalendar"));
     calendar->setFrameShape(QFrame::StyledPanel);
-    calendar->setMinimumHeight(140);
+    // The lunar calendar lives in this panel, on the day the program started; it is placed, not
+    // laid out, so that where the user drags it within the panel it stays.
+    auto* lunarCalendar = new organizer::TFRM_Date(calendar);
+    lunarCalendar->move(4, 4);
+    calendar->setMinimumSize(lunarCalendar->size() + QSize(8, 8));
     lbSelfShow_ = new QLabel(QStringLiteral("<a href=\"#\">个性展示</a>"), tabHome_);
     lbSelfShow_->setObjectName(QStringLiteral("lbSelfShow"));
     home->addWidget(picture, 3);

@@ -1,0 +1,14 @@
+#pragma once
+// tavenor-cli commands of the personal organizer.
+
+#include "CliCommands.h"
+
+namespace tavenor::cli {
+
+// lunar [DATE…]: per date (YYYY-MM-DD) one tab-separated line: the date, the lunar month, the
+// lunar day, 1 in a leap month else 0, the lunar date text, the solar term, the lunar festival,
+// the Gregorian festival, stem-branch-animal and the star sign. Outside 1901-2050 the lunar
+// fields are 0 and empty.
+int cmdLunar(CliContext& ctx);
+
+} // namespace tavenor::cli
