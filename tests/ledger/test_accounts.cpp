@@ -257,11 +257,9 @@ TEST_F(AccountTest, NamesWithQuotesPercentAndEmojiAreStoredAsTyped) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(findAccount(db(), int(r.key))->name, odd);
     EXPECT_EQ(findAccount(db(), int(r.key))->curBal, amount("1234.56"));
-    // Blanks only: an empty name, as the dialog allows.
+    // Blanks only would be an empty name, shown as "[]" in every caption: refused.
     d.name = QStringLiteral("   ");
-    const ActionResult blank = saveAccount(db(), d, kNow);
-    ASSERT_TRUE(blank.ok());
-    EXPECT_EQ(findAccount(db(), int(blank.key))->name, QString());
+    EXPECT_EQ(saveAccount(db(), d, kNow).message, kMsgAccountNameEmpty);
 }
 
 TEST_F(AccountTest, SavingAnAccountDeletedMeanwhileWritesNothing) {
