@@ -37,6 +37,10 @@ Stage1Result Lifecycle::stage1() {
     result.title = QStringLiteral("Tavenor");
     removeUpdateLeftovers();
     dm_.paths().prepareSafetyFolder();
+    // Copies killed half-way leave working files as large as the books; those beside the data
+    // file go when it is opened.
+    removeStaleWorkingFiles(QFileInfo(dm_.paths().closingCopy()).absolutePath());
+    removeStaleWorkingFiles(dm_.paths().autoBackupFolder());
     dm_.openSettings();
 
     // Installed mode: the first start of a user gets the empty books from the template.
@@ -53,6 +57,8 @@ Stage1Result Lifecycle::stage1() {
         result.message = kMsgCannotOpen;
         return result;
     }
+    if (!opened.notice.isEmpty())
+        prompts_.warn(opened.notice);
     offerRestore();
     if (!dm_.isOpen()) {
         result.message = kMsgCannotOpen;

@@ -1,22 +1,13 @@
 #include "SingleInstance.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace tavenor::app {
 
-SingleInstance::SingleInstance(const QString& programFile, QObject* parent) : QObject(parent) {
-    const QByteArray path = QFileInfo(programFile).absoluteFilePath().toUtf8();
-    key_ = QStringLiteral("tavenor-") +
-           QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(20));
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    lock_ = std::make_unique<QLockFile>(folder + QLatin1Char('/') + key_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0); // stale only when its process is gone
+using store::DataFileLock;
+
+SingleInstance::SingleInstance(const QString& dataFile, QObject* parent)
+    : QObject(parent), dataFile_(dataFile), key_(DataFileLock::keyFor(dataFile)) {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_.nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
@@ -28,27 +19,31 @@ SingleInstance::SingleInstance(const QString& programFile, QObject* parent) : QO
     });
 }
 
-SingleInstance::~SingleInstance() {
-    server_.close();
-    if (lock_->isLocked())
-        lock_->unlock();
-}
+SingleInstance::~SingleInstance() { server_.close(); }
 
-bool SingleInstance::claim() {
-    if (lock_->tryLock(0)) {
-        QLocalServer::removeServer(key_); // a socket left by a crashed copy
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        server_.listen(key_);
-        return true;
+SingleInstance::Claim SingleInstance::claim() {
+    // Inside one process the lock is shared, so a copy already claimed here counts as running.
+    if (!DataFileLock::heldInThisProcess(dataFile_)) {
+        auto lock = std::make_unique<DataFileLock>(dataFile_, DataFileLock::Holder::Program);
+        if (lock->isHeld()) {
+            lock_ = std::move(lock);
+            QLocalServer::removeServer(key_); // a socket left by a crashed copy
+            server_.setSocketOptions(QLocalServer::UserAccessOption);
+            server_.listen(key_);
+            return Claim::First;
+        }
+        refusal_ = lock->refusal();
+        if (lock->otherHolder() == DataFileLock::Holder::Command || lock->otherPid() == 0)
+            return Claim::Refused;
     }
     QLocalSocket socket;
     socket.connectToServer(key_);
-    if (socket.waitForConnected(2000)) {
-        socket.write("show\n");
-        socket.waitForBytesWritten(2000);
-        socket.disconnectFromServer();
-    }
-    return false;
+    if (!socket.waitForConnected(2000))
+        return refusal_.isEmpty() ? Claim::OtherCopy : Claim::Refused;
+    socket.write("show\n");
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    return Claim::OtherCopy;
 }
 
 } // namespace tavenor::app

@@ -1,8 +1,9 @@
-// The desktop program: one running copy per program file, the data module, then the main
+// The desktop program: one running copy per data file, the data module, then the main
 // window.
 #include "SingleInstance.h"
 #include "StandardHooks.h"
 #include "forms/LedgerPages.h"
+#include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
 #include "store/Database.h"
 #include "uDataModule.h"
@@ -93,9 +94,17 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tavenor"));
 
     const auto paths = tavenor::store::AppPaths::forProgram(QCoreApplication::applicationFilePath());
-    tavenor::app::SingleInstance instance(paths.programFile);
-    if (!instance.claim())
+    // One run per data file; a tavenor-cli command that writes it keeps the program away.
+    tavenor::app::SingleInstance instance(paths.dataFile());
+    switch (instance.claim()) {
+    case tavenor::app::SingleInstance::Claim::First:
+        break;
+    case tavenor::app::SingleInstance::Claim::OtherCopy:
         return 0;
+    case tavenor::app::SingleInstance::Claim::Refused:
+        tavenor::app::MessageBoxes(nullptr).warn(instance.refusal());
+        return 1;
+    }
 
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());

@@ -7,6 +7,7 @@
 #include "store/AppPaths.h"
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace tavenor::cli {
 
@@ -190,7 +192,7 @@ const QList<CliCommand>& cliCommands() {
         {"verify", "verify               integrity, schema and running balances (exit 1 on a finding)",
          cmdVerify},
         {"recalc", "recalc               recompute every running balance; prints how many batches and accounts changed",
-         cmdRecalc},
+         cmdRecalc, true, true},
         {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
          cmdQuery},
         {"accounts", "accounts             every account: type, name, currency, balance, balance in 元, status",
@@ -199,7 +201,7 @@ const QList<CliCommand>& cliCommands() {
          cmdItems},
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
-         cmdBusiness},
+         cmdBusiness, true, true},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
@@ -233,6 +235,14 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
             return 1;
         }
         CliContext ctx{dataFile, args.mid(1), in, out, err};
+        std::optional<DataFileLock> lock;
+        if (c.writes) {
+            lock.emplace(dataFile, DataFileLock::Holder::Command);
+            if (!lock->isHeld()) {
+                err << "tavenor-cli: " << lock->refusal() << '\n';
+                return 1;
+            }
+        }
         try {
             return c.run(ctx);
         } catch (const DbError& e) {

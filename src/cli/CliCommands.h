@@ -23,6 +23,11 @@ struct CliCommand {
     const char* usage;
     int (*run)(CliContext&);
     bool needsData = true; // false: the command runs without a data file
+    // true: the command changes the data file. It then runs only under the data file's lock
+    // (store/DataFileLock.h): never while the program or another writing command has the file,
+    // and the program does not start (and never compacts) while it runs. Every command that
+    // writes or replaces the file (postings, restore) sets this.
+    bool writes = false;
 };
 
 const QList<CliCommand>& cliCommands();

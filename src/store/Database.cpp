@@ -27,11 +27,9 @@ QAtomicInt g_connectionCounter;
 
 } // namespace
 
-QSqlDatabase openDatabase(const QString& path, OpenMode mode) {
-    registerStoredFormVfs();
-    if (mode != OpenMode::Create && !QFileInfo::exists(path))
-        throw DbError(QStringLiteral("文件不存在: %1").arg(path), SQLITE_CANTOPEN);
+namespace {
 
+QSqlDatabase openConnection(const QString& path, OpenMode mode) {
     const QString name = QStringLiteral("tavenor-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
@@ -64,6 +62,52 @@ QSqlDatabase openDatabase(const QString& path, OpenMode mode) {
         throw;
     }
     return db;
+}
+
+// A change cut short (a killed command, a power cut) leaves a hot journal that must be rolled
+// back before anyone reads the file; a read-only connection cannot do that. Rolled back here
+// the same way every connection that may write does it: by opening the file and reading it.
+void finishInterruptedChange(const QString& path) {
+    try {
+        QSqlDatabase db = openConnection(path, OpenMode::ReadWrite);
+        closeDatabase(db);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("数据文件 %1 中有一次没有完成的修改（%1-journal），必须先撤销它才能读取，"
+                                     "但现在不能写入这个文件：%2。请用能写入它的账户运行一次 "
+                                     "tavenor-cli recalc，或启动程序打开它，即可撤销这次修改。")
+                          .arg(path, e.message()),
+                      e.nativeCode());
+    }
+}
+
+} // namespace
+
+QSqlDatabase openDatabase(const QString& path, OpenMode mode) {
+    registerStoredFormVfs();
+    if (mode != OpenMode::Create && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件不存在: %1").arg(path), SQLITE_CANTOPEN);
+    // A pipe under the name would make the open wait for ever; devices and folders are no books.
+    if (detectFileForm(path) == FileForm::NotRegular)
+        throw DbError(QStringLiteral("不是普通文件（可能是管道、设备或文件夹），不能打开: %1").arg(path),
+                      SQLITE_CANTOPEN);
+    if (mode == OpenMode::ReadOnly && isWalModeFile(path) &&
+        !(QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo::exists(path + QStringLiteral("-shm"))))
+        // A reader cannot remove the log files it would make beside the file.
+        throw DbError(QStringLiteral("%1 是预写日志（WAL）模式的 SQLite 文件；只读打开会在它旁边留下 -wal 和 "
+                                     "-shm 文件，所以没有打开。请先把它改为普通日志模式，例如："
+                                     "sqlite3 文件名 \"PRAGMA journal_mode=DELETE\"。")
+                          .arg(path),
+                      SQLITE_CANTOPEN);
+    if (mode != OpenMode::ReadOnly)
+        return openConnection(path, mode);
+    try {
+        return openConnection(path, mode);
+    } catch (const DbError& e) {
+        if (e.nativeCode() != SQLITE_READONLY_ROLLBACK)
+            throw;
+    }
+    finishInterruptedChange(path);
+    return openConnection(path, mode);
 }
 
 void closeDatabase(QSqlDatabase& db) {

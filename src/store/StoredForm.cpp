@@ -1,6 +1,10 @@
 #include "StoredForm.h"
 
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -234,11 +238,21 @@ void registerStoredFormVfs() {
 }
 
 FileForm detectFileForm(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        return FileForm::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting and checked on the open file itself, so a pipe swapped in under
+    // the name cannot block the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? FileForm::Missing : FileForm::Foreign;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileForm::NotRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return FileForm::Foreign;
+    }
     const QByteArray head = file.read(16);
     if (head.isEmpty())
         return FileForm::Empty;
@@ -247,6 +261,22 @@ FileForm detectFileForm(const QString& path) {
     if (head.size() == 16 && std::memcmp(head.constData(), kPlain.data(), 16) == 0)
         return FileForm::Plain;
     return FileForm::Foreign;
+}
+
+bool isWalModeFile(const QString& path) {
+    const FileForm form = detectFileForm(path);
+    if (form != FileForm::Stored && form != FileForm::Plain)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(20);
+    if (head.size() < 20)
+        return false;
+    if (form == FileForm::Stored)
+        transformHeader(reinterpret_cast<unsigned char*>(head.data()), 0, int(head.size()), false);
+    // Bytes 18 and 19: the write and read format versions, 2 for WAL.
+    return head[18] == 2 || head[19] == 2;
 }
 
 bool switchHeader(const QString& path, FileForm wanted) {

@@ -20,7 +20,9 @@ namespace tavenor::store {
 inline constexpr char kVfsName[] = "tavenor";
 inline constexpr int kHeaderSpan = 236; // bytes 0..235 are touched by the transformation
 
-enum class FileForm { Stored, Plain, Missing, Empty, Foreign };
+// NotRegular: a pipe, device, socket or folder under the name; never opened, since reading a
+// pipe would wait for ever.
+enum class FileForm { Stored, Plain, Missing, Empty, Foreign, NotRegular };
 
 const std::array<unsigned char, 16>& storedSignature();
 const std::array<unsigned char, 16>& plainSignature(); // "SQLite format 3\0"
@@ -30,6 +32,9 @@ void registerStoredFormVfs();
 
 // Which form a file on disk has, judged by its first 16 bytes.
 FileForm detectFileForm(const QString& path);
+
+// Whether the file's header asks for a write-ahead log (SQLite's WAL mode), in either form.
+bool isWalModeFile(const QString& path);
 
 // Applies the transformation to `bytes`, which start at file offset `offset`.
 // toStored = true turns plain bytes into stored ones, false the other way.

@@ -4,6 +4,7 @@
 #include "app/forms/MessageBoxes.h"
 #include "app/forms/uMain.h"
 #include "app/SingleInstance.h"
+#include "LockHolder.h"
 #include "store/StoredForm.h"
 
 #include <QApplication>
@@ -100,18 +101,44 @@ private Q_SLOTS:
         QVERIFY(!progress->isVisible());
     }
 
-    // A second start of the same program file asks the first to show itself; another program
-    // file in another folder runs on its own.
-    void oneRunningCopyPerProgramFile() {
+    // A second start on the same data file asks the first to show itself, also through a
+    // symbolic link to the file; a copy on another data file runs on its own.
+    void oneRunningCopyPerDataFile() {
         QTemporaryDir dir;
-        app::SingleInstance first(dir.path() + "/a/tavenor");
-        QVERIFY(first.claim());
+        QDir().mkpath(dir.path() + "/a");
+        QDir().mkpath(dir.path() + "/b");
+        app::SingleInstance first(dir.path() + "/a/data.dat");
+        QCOMPARE(first.claim(), app::SingleInstance::Claim::First);
         QSignalSpy shown(&first, &app::SingleInstance::showRequested);
-        app::SingleInstance second(dir.path() + "/a/tavenor");
-        QVERIFY(!second.claim());
+        app::SingleInstance second(dir.path() + "/a/data.dat");
+        QCOMPARE(second.claim(), app::SingleInstance::Claim::OtherCopy);
         QVERIFY(shown.wait(3000));
-        app::SingleInstance elsewhere(dir.path() + "/b/tavenor");
-        QVERIFY(elsewhere.claim());
+        QVERIFY(QFile::link(dir.path() + "/a/data.dat", dir.path() + "/b/link.dat"));
+        app::SingleInstance throughLink(dir.path() + "/b/link.dat");
+        QCOMPARE(throughLink.claim(), app::SingleInstance::Claim::OtherCopy);
+        app::SingleInstance elsewhere(dir.path() + "/b/data.dat");
+        QCOMPARE(elsewhere.claim(), app::SingleInstance::Claim::First);
+    }
+
+    // While a tavenor-cli command writes the data file the program does not start on it and
+    // says why; once the command is done it starts.
+    void aWritingCommandKeepsTheProgramAway() {
+        QTemporaryDir dir;
+        const QString data = dir.path() + "/data.dat";
+        {
+            testing::LockHolder command(data, testing::LockHolder::Command);
+            QVERIFY2(command.held(), qPrintable(command.answer()));
+            app::SingleInstance program(data);
+            QCOMPARE(program.claim(), app::SingleInstance::Claim::Refused);
+            QVERIFY(program.refusal().contains("tavenor-cli"));
+            QVERIFY(program.refusal().contains(QString::number(command.pid())));
+        }
+        app::SingleInstance program(data);
+        QCOMPARE(program.claim(), app::SingleInstance::Claim::First);
+        // And now a command is refused while the program runs.
+        testing::LockHolder command(data, testing::LockHolder::Command);
+        QVERIFY(command.answer().startsWith("refused"));
+        QVERIFY2(command.answer().contains("Tavenor 正在使用数据文件"), qPrintable(command.answer()));
     }
 };
 

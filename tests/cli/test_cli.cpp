@@ -1,10 +1,12 @@
 // tavenor-cli run in-process on real data files: what it prints, its exit status, and that
 // inspection leaves the file as it was.
 #include "../store/TestDataFile.h"
+#include "LockHolder.h"
 #include "cli/CliCommands.h"
 #include "store/StoredForm.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace tavenor::store::test {
 namespace {
@@ -149,6 +151,118 @@ TEST_F(CliTest, ExportPlainWritesAnOrdinarySqliteFile) {
     const CliRun again = cli({QStringLiteral("export-plain"), out});
     EXPECT_EQ(again.status, 1);
 }
+
+// A writing command never runs while the program has the file (under any name of it);
+// reading commands do. Once the program is gone the command runs.
+TEST_F(CliTest, WritingCommandsWaitForTheProgramReadingOnesDoNot) {
+    const QString link = pathIn(QStringLiteral("books-link.dat"));
+    ASSERT_TRUE(QFile::link(dataPath(), link));
+    const QByteArray before = fileBytes(dataPath());
+    {
+        testing::LockHolder program(dataPath(), testing::LockHolder::Program);
+        ASSERT_TRUE(program.held()) << program.answer().toStdString();
+        for (const QString& name : {dataPath(), link}) {
+            const CliRun r = runCli({QStringLiteral("--data"), name, QStringLiteral("recalc")});
+            EXPECT_EQ(r.status, 1) << name.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Tavenor 正在使用数据文件"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::number(program.pid()))) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+        }
+        EXPECT_EQ(cli({QStringLiteral("info")}).status, 0);
+        EXPECT_EQ(cli({QStringLiteral("verify")}).status, 0);
+    }
+    EXPECT_EQ(fileBytes(dataPath()), before);
+    const CliRun r = cli({QStringLiteral("recalc")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+// Files a reading command meets after a crash or from other tools. A change cut short is
+// rolled back first (as any writing open does) and the command reads the books as they were
+// before it; a WAL-mode file is refused rather than left with -wal/-shm files beside it; a pipe
+// is refused at once instead of hanging the command.
+struct OddFile {
+    const char* name;
+    // Makes the odd file at `path` from the books at `books`.
+    void (*make)(const QString& books, const QString& path);
+    int status;
+    const char* says; // in standard error, for a refusal
+};
+
+void PrintTo(const OddFile& f, std::ostream* os) { *os << f.name; }
+
+void copyFile(const QString& from, const QString& to) {
+    ASSERT_TRUE(writeFileBytes(to, fileBytes(from))) << to.toStdString();
+}
+
+// The state a killed recalc leaves: pages of an unfinished transaction in the file and its
+// hot journal beside it (copied while the transaction is open, as a crash would leave them).
+void makeHotJournal(const QString& books, const QString& path) {
+    QSqlDatabase db = openDatabase(books, OpenMode::ReadWrite);
+    exec(db, QStringLiteral("PRAGMA cache_size=5"));
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 0; i < 400; ++i)
+        exec(db, QStringLiteral("INSERT INTO tFinaBatch(BatchNo, FinaID, FinaItemType, BatchName, OccurBal, "
+                                "MyMemo, BusiDate) VALUES(?, 1001, 2, '未完成', 1, ?, '2024-01-01 00:00:00')"),
+             {i + 1, QString(300, QChar(u'记'))});
+    copyFile(books, path);
+    copyFile(books + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+    exec(db, QStringLiteral("ROLLBACK"));
+    closeDatabase(db);
+}
+
+void makeWal(const QString& books, const QString& path) {
+    copyFile(books, path);
+    ASSERT_TRUE(switchHeader(path, FileForm::Plain));
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h); // the last connection removes -wal and -shm
+}
+
+void makeFifo(const QString&, const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+class OddFileTest : public CliTest, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddFileTest, ReadingCommandsReadTheBooksOrRefuseClearly) {
+    const OddFile& f = GetParam();
+    const QString path = pathIn(QStringLiteral("odd.dat"));
+    f.make(dataPath(), path);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QStringList before = QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    ASSERT_EQ(before.contains(QStringLiteral("odd.dat-journal")), f.make == makeHotJournal);
+    const QStringList commands[] = {{QStringLiteral("info")},
+                                    {QStringLiteral("verify")},
+                                    {QStringLiteral("query"), QStringLiteral("SELECT count(*) AS n FROM tFinaBatch")},
+                                    {QStringLiteral("export-plain"), pathIn(QStringLiteral("out.db"))}};
+    for (QStringList args : commands) {
+        const QString command = args.first();
+        args.prepend(path);
+        args.prepend(QStringLiteral("--data"));
+        const CliRun r = runCli(args);
+        EXPECT_EQ(r.status, f.status) << command.toStdString() << ": " << r.err.toStdString();
+        if (f.status != 0)
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(f.says))) << r.err.toStdString();
+        if (command == QLatin1String("query") && f.status == 0)
+            EXPECT_EQ(r.out, QStringLiteral("n\n0\n")); // the unfinished rows are gone
+        QFile::remove(pathIn(QStringLiteral("out.db")));
+    }
+    QStringList after = QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("odd.dat-journal")); // rolled back and gone
+    EXPECT_EQ(after, expected);
+}
+
+const OddFile kOddFiles[] = {
+    {"HotJournal", makeHotJournal, 0, ""},
+    {"WalMode", makeWal, 1, "WAL"},
+    {"Fifo", makeFifo, 1, "不是普通文件"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddFileTest, ::testing::ValuesIn(kOddFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, UsageErrors) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ inline QString pristineTemplate() {
 }
 
 inline QByteArray fileBytes(const QString& path) {
+    if (!QFileInfo(path).isFile()) // a pipe would block the read
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

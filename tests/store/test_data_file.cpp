@@ -1,11 +1,18 @@
 // Opening the data file: bad input is refused and left exactly as it was; a good file is
 // compacted in place and stays in stored form. Copies are consistent and in stored form.
+#include "LockHolder.h"
 #include "TestDataFile.h"
 #include "store/DataFile.h"
+#include "store/DataFileLock.h"
 #include "store/StoredForm.h"
 
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavenor::store;
 using namespace tavenor::store::test;
@@ -102,6 +109,10 @@ bool makeTruncated(const QString& path) {
     return writeFileBytes(path, whole.left(whole.size() / 2));
 }
 
+// A pipe (opening it for reading would wait for a writer for ever) and a folder.
+bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+bool makeFolder(const QString& path) { return QDir().mkdir(path); }
+
 bool makeTemplateCopy(const QString& path) {
     if (!QFile::copy(pristineTemplate(), path))
         return false;
@@ -116,6 +127,8 @@ const BadInput kBadInputs[] = {
     {"ForeignSqlite", OpenFailure::NotADataFile, makeForeignPlain},
     {"ForeignStored", OpenFailure::NotADataFile, makeForeignStored},
     {"Truncated", OpenFailure::Damaged, makeTruncated},
+    {"Fifo", OpenFailure::NotADataFile, makeFifo},
+    {"Folder", OpenFailure::NotADataFile, makeFolder},
     {"ReadOnlyFolder", OpenFailure::FolderNotWritable, makeTemplateCopy, true, false},
     {"ReadOnlyFile", OpenFailure::FileNotWritable, makeTemplateCopy, false, true},
 };
@@ -225,4 +238,120 @@ TEST_F(DataFileOpenTest, CopyReplacesAnExistingTarget) {
     EXPECT_EQ(scalar(opened.db, QStringLiteral("SELECT count(*) FROM tFinaBatch")).toInt(), 25);
     closeDatabase(opened.db);
     EXPECT_TRUE(workingFiles(folder()).isEmpty()) << workingFiles(folder()).join(' ').toStdString();
+}
+
+// The disk cannot take a second copy, or a tavenor-cli command writes the file: the books open
+// as they are, nothing is renamed over them, and the user is told why.
+struct SkippedCompaction {
+    const char* name;
+    bool commandWrites;
+    bool diskFull;
+    const char* noticeSays;
+};
+
+void PrintTo(const SkippedCompaction& c, std::ostream* os) { *os << c.name; }
+
+class SkippedCompactionTest : public DataFileTest,
+                              public ::testing::WithParamInterface<SkippedCompaction> {};
+
+TEST_P(SkippedCompactionTest, OpensUncompactedAndSaysWhy) {
+    const SkippedCompaction& c = GetParam();
+    addBatches(db(), 500);
+    exec(db(), QStringLiteral("DELETE FROM tFinaBatch WHERE BatchNo > 10"));
+    closeDb();
+    const QByteArray before = fileBytes(dataPath());
+    std::optional<tavenor::testing::LockHolder> command;
+    if (c.commandWrites) {
+        command.emplace(dataPath(), tavenor::testing::LockHolder::Command);
+        ASSERT_TRUE(command->held()) << command->answer().toStdString();
+    }
+    OpenOptions options;
+    if (c.diskFull) // more room than any disk here has
+        options.keepFreeBytes = QStorageInfo(folder()).bytesTotal() + 1;
+
+    OpenedDataFile opened = openDataFile(dataPath(), options);
+    ASSERT_TRUE(opened.ok()) << opened.detail.toStdString();
+    EXPECT_FALSE(opened.compacted);
+    EXPECT_TRUE(opened.notice.contains(QString::fromUtf8(c.noticeSays))) << opened.notice.toStdString();
+    EXPECT_EQ(scalar(opened.db, QStringLiteral("SELECT count(*) FROM tFinaBatch")).toInt(), 10);
+    closeDatabase(opened.db);
+    EXPECT_TRUE(fileBytes(dataPath()) == before) << "the file was rewritten";
+    EXPECT_TRUE(workingFiles(folder()).isEmpty()) << workingFiles(folder()).join(' ').toStdString();
+}
+
+const SkippedCompaction kSkippedCompactions[] = {
+    {"CommandWrites", true, false, "tavenor-cli 正在写入数据文件"},
+    {"NoRoomForACopy", false, true, "磁盘空间不足"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkippedCompactionTest, ::testing::ValuesIn(kSkippedCompactions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Working files of a killed compaction or copy go at the next open; a live one (its writer
+// holds it flock()ed), the user's own files and the journal of the live one stay.
+TEST_F(DataFileOpenTest, StaleWorkingFilesAreRemovedBeforeCompacting) {
+    const QByteArray junk(256 * 1024, 'x');
+    for (const char* name : {".12345.dat", ".12345.dat-journal", ".599599.dat", ".77.dat-journal",
+                             ".4242.dat", ".4242.dat-journal", "notes.dat", ".hidden.dat", ".1.dat"})
+        ASSERT_TRUE(writeFileBytes(pathIn(QString::fromLatin1(name)), junk)) << name;
+    // A compaction of another process still writing .4242.dat.
+    const int live = ::open(QFile::encodeName(pathIn(QStringLiteral(".4242.dat"))).constData(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+    OpenedDataFile opened = openDataFile(dataPath());
+    ASSERT_TRUE(opened.ok()) << opened.detail.toStdString();
+    EXPECT_TRUE(opened.compacted);
+    closeDatabase(opened.db);
+    ::close(live);
+    QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList{".1.dat", ".4242.dat", ".4242.dat-journal", ".hidden.dat",
+                                 "data.dat", "notes.dat"}));
+}
+
+// A data file reached through a symbolic link: the file it points to is compacted in place
+// and the link stays a link, so later postings still reach the books.
+TEST_F(DataFileOpenTest, CompactionFollowsASymbolicLink) {
+    addBatches(db(), 2000);
+    exec(db(), QStringLiteral("DELETE FROM tFinaBatch WHERE BatchNo > 10"));
+    closeDb();
+    QDir().mkpath(pathIn(QStringLiteral("program")));
+    const QString link = pathIn(QStringLiteral("program/data.dat"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../data.dat"), link)); // a relative link
+    const qint64 before = QFileInfo(dataPath()).size();
+
+    OpenedDataFile opened = openDataFile(link);
+    ASSERT_TRUE(opened.ok()) << opened.detail.toStdString();
+    EXPECT_TRUE(opened.compacted);
+    exec(opened.db, QStringLiteral("UPDATE dSysCfg SET UserName = '经由链接'"));
+    closeDatabase(opened.db);
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_LT(QFileInfo(dataPath()).size(), before / 2);
+    QSqlDatabase books = openDatabase(dataPath(), OpenMode::ReadOnly);
+    EXPECT_EQ(scalar(books, QStringLiteral("SELECT UserName FROM dSysCfg")).toString(), QStringLiteral("经由链接"));
+    EXPECT_EQ(scalar(books, QStringLiteral("SELECT count(*) FROM tFinaBatch")).toInt(), 10);
+    closeDatabase(books);
+    EXPECT_TRUE(workingFiles(folder()).isEmpty());
+    EXPECT_TRUE(workingFiles(pathIn(QStringLiteral("program"))).isEmpty());
+}
+
+// Folder names with "%1" or "%2" in them are names like any other.
+TEST_F(DataFileOpenTest, FoldersNamedWithPercentPlaceholdersWork) {
+    const QString books = pathIn(QStringLiteral("账本 %1 %2"));
+    ASSERT_TRUE(QDir().mkpath(books));
+    const QString data = books + QStringLiteral("/data.dat");
+    ASSERT_TRUE(QFile::copy(dataPath(), data));
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+
+    OpenedDataFile opened = openDataFile(data);
+    ASSERT_TRUE(opened.ok()) << opened.detail.toStdString();
+    EXPECT_TRUE(opened.compacted);
+    closeDatabase(opened.db);
+    const QString copy = pathIn(QStringLiteral("%2%1 备份/bakdata/data.dat"));
+    copyDataFile(data, copy);
+    EXPECT_EQ(detectFileForm(copy), FileForm::Stored);
+    EXPECT_EQ(QDir(books).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.dat")});
+    EXPECT_EQ(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("data.dat")});
 }
