@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "ReportCommands.h"
 #include "OrganizerCommands.h"
 
 #include "ledger/BalanceEngine.h"
@@ -202,6 +203,10 @@ const QList<CliCommand>& cliCommands() {
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
          cmdBusiness, true, true},
+        {"journal", "journal [--view 1..5 | --from D --to D] [--group G] [--account ID] [--counterpart ID] [--only-my]\n"
+                    "                       [--style account|business] [--sort COLUMN[:desc]]\n"
+                    "                       the journal's rows as the 记账 page lists them, then its totals line",
+         cmdJournal},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
