@@ -203,6 +203,17 @@ const QList<CliCommand>& cliCommands() {
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
          cmdBusiness, true, true},
+        {"delete", "delete --batch BATCHNO | --business SPECIID\n"
+                   "                       deletes a batch or a special business, restoring every balance it touched",
+         cmdDelete, true, true},
+        {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
+                   "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
+                   "       adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo T]\n"
+                   "                       edits an opening or correction batch so its balance becomes AMOUNT",
+         cmdAdjust, true, true},
+        {"detail", "detail --batch BATCHNO | --business SPECIID\n"
+                   "                       the sentences and account lines that explain a batch or a business",
+         cmdDetail},
         {"journal", "journal [--view 1..5 | --from D --to D] [--group G] [--account ID] [--counterpart ID] [--only-my]\n"
                     "                       [--style account|business] [--sort COLUMN[:desc]]\n"
                     "                       the journal's rows as the 记账 page lists them, then its totals line",
