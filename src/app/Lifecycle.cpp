@@ -185,6 +185,9 @@ void Lifecycle::stage3(const QDate& today) {
         settings.sync();
     }
     dm_.started = true;
+    // The full check reads the whole file: it starts once the file is in its shape for the run.
+    if (dm_.isOpen())
+        dm_.safetyCopies.startCheck(dm_.paths(), dm_.conn());
 }
 
 void Lifecycle::afterLogin() {
@@ -206,7 +209,9 @@ void Lifecycle::shutdown() {
         prompts_.warn(e.message());
     }
     run(hooks_.saveWindowLayouts, dm_);
-    if (wasOpen) {
+    // The closing copy only of a file that passed its check in this run: a damaged file must
+    // not overwrite the last good closing copy.
+    if (wasOpen && dm_.safetyCopies.settleBeforeClose(dm_.paths())) {
         try {
             copyDataFile(dm_.paths().dataFile(), dm_.paths().closingCopy());
         } catch (const DbError&) {

@@ -7,10 +7,12 @@
 //            restore offer; dSysCfg read; edition word
 //   stage 2  archive warning; schema upgrade; daily roll of period balances; version stamp;
 //            scheduled postings
-//   stage 3  dictionaries and pick-lists; idle and backup-reminder settings; started flag
-//   login    logged-in state; working face; automatic backup
+//   stage 3  dictionaries and pick-lists; idle and backup-reminder settings; started flag;
+//            the full integrity check starts on a worker (SafetyCopies.h)
+//   login    logged-in state; working face; automatic backup (once the check has passed)
 //   close    closing flag; backup reminder; pick-lists saved; connection closed; grid layouts;
-//            closing copy bakdata/data.dat; settings file written; update leftovers removed
+//            wait for the check; closing copy bakdata/data.dat when it passed; settings file
+//            written; update leftovers removed
 //
 // Steps that belong to other parts of the program are named hooks filled by those parts; an
 // empty hook does nothing. The windows of the main frame call these functions and show what

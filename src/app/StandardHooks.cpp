@@ -62,6 +62,9 @@ LifecycleHooks standardHooks() {
     hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay, const QDate& today) {
         ledger::RollFinaBal(dm.conn(), closingDay, today);
     };
+    hooks.automaticBackup = [](TDM& dm) {
+        dm.safetyCopies.requestAutomaticBackup(dm.paths(), QDate::currentDate());
+    };
     return hooks;
 }
 

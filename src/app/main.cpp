@@ -3,6 +3,7 @@
 #include "SingleInstance.h"
 #include "StandardHooks.h"
 #include "forms/JournalPage.h"
+#include "forms/BackupActions.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
     tavenor::app::installLedgerPages(window, dm);
     tavenor::app::installJournalPage(window, dm);
+    tavenor::app::installBackupActions(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
     closeOnTerminate(&window);

@@ -4,6 +4,7 @@
 // read at start, and the process-wide flags of the run. Windows and services receive it
 // through their constructors.
 
+#include "SafetyCopies.h"
 #include "ledger/LedgerDicts.h"
 #include "store/AppPaths.h"
 #include "store/ConfigStore.h"
@@ -65,6 +66,9 @@ public:
 
     // The ledger's lists: accounts, finance items, the currency cache.
     ledger::TLedgerDicts ledgerDicts;
+
+    // The integrity check of the run and the automatic backup.
+    SafetyCopies safetyCopies;
 
     // Where messages for the main window go (MainMessages.h); empty before it exists.
     QPointer<QObject> mainWindow;

@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "BackupCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
@@ -230,6 +231,10 @@ const QList<CliCommand>& cliCommands() {
          cmdJournal},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
+        {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",
+         cmdBackup},
+        {"restore", "restore FROM         put a checked copy in place of the data file; the old file is kept in the safety folder",
+         cmdRestore, false, true},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",
          cmdCapitals, false},
         {"initials", "initials [TEXT…]     the initials of names for quick search (stdin without TEXT)",

@@ -258,6 +258,19 @@ OpenedDataFile openDataFile(const QString& given, const OpenOptions& options) {
     return result;
 }
 
+// A name for a working file beside `nearPath` that no file has yet (see WorkingFile).
+QString newWorkingFileName(const QString& nearPath) {
+    const QString folder = QFileInfo(nearPath).absolutePath() + QLatin1Char('/');
+    for (;;) {
+        const QString name = folder + QLatin1Char('.') +
+                             QString::number(QRandomGenerator::global()->bounded(600)) +
+                             QString::number(QRandomGenerator::global()->bounded(600)) +
+                             QStringLiteral(".dat");
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
 void copyDataFile(const QString& source, const QString& givenTarget) {
     const QString target = resolvedDataPath(givenTarget);
     QDir().mkpath(QFileInfo(target).absolutePath());
@@ -266,18 +279,36 @@ void copyDataFile(const QString& source, const QString& givenTarget) {
     QSqlDatabase to;
     try {
         to = openDatabase(work.path(), OpenMode::Create);
-        sqlite3_backup* backup = sqlite3_backup_init(nativeHandle(to), "main", nativeHandle(from), "main");
+        // The working file is thrown away on any failure and flushed once before the rename,
+        // so it needs neither a journal nor a flush per step.
+        exec(to, QStringLiteral("PRAGMA journal_mode=OFF"));
+        exec(to, QStringLiteral("PRAGMA synchronous=OFF"));
+        sqlite3* dest = nativeHandle(to);
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", nativeHandle(from), "main");
         if (!backup)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(nativeHandle(to))),
-                          sqlite3_extended_errcode(nativeHandle(to)));
-        sqlite3_backup_step(backup, -1);
-        const int rc = sqlite3_backup_finish(backup);
-        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)), sqlite3_extended_errcode(dest));
+        // In steps: the source is read-locked only while a step runs, so the program's own
+        // postings wait a few milliseconds at most. A posting between two steps makes the
+        // engine start the copy over, so the copy is always one consistent state.
+        int rc = SQLITE_OK;
+        int busyRounds = 0;
+        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            rc = sqlite3_backup_step(backup, kCopyPagesPerStep);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++busyRounds > 2000) // about ten seconds without a chance to read
+                    break;
+                sqlite3_sleep(5);
+            }
+        }
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        if (finish != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)), sqlite3_extended_errcode(dest));
         closeDatabase(to);
         closeDatabase(from);
         if (!work.placeAt(target))
-            throw DbError(QStringLiteral("不能写入备份文件：%1").arg(target));
+            throw DbError(QStringLiteral("不能写入备份文件：%1").arg(target), SQLITE_CANTOPEN);
     } catch (...) {
         closeDatabase(to);
         closeDatabase(from);

@@ -48,8 +48,17 @@ OpenedDataFile openDataFile(const QString& path, const OpenOptions& options = {}
 
 // A consistent copy of the database at `source` (open or closed) written to `target` in
 // stored form, through SQLite's backup API into a working file and a rename, so `target` is
-// always either the old copy or the complete new one. Throws DbError.
+// always either the old copy or the complete new one. Safe to run on a worker thread (it opens
+// connections of its own) while the program writes through its connection. Throws DbError
+// carrying the engine's code (SQLITE_FULL for a full disk, SQLITE_CANTOPEN for a folder that
+// takes no files).
 void copyDataFile(const QString& source, const QString& target);
+
+// Pages per step of copyDataFile (about 4 MB of 4 KB pages).
+inline constexpr int kCopyPagesPerStep = 1024;
+
+// A hidden working file name beside `nearPath` that does not exist yet.
+QString newWorkingFileName(const QString& nearPath);
 
 // Puts the file `from` in place of `path` through a working copy and a rename.
 // Throws DbError when it cannot.

@@ -1,6 +1,7 @@
 #pragma once
 // What the program asks of the user: the information and warning boxes ("友情提示"), the
-// yes/no question ("询问"), an input box, a progress text and the system browser. Every window
+// yes/no question ("询问"), an input box, a file dialog, a progress text and the system
+// browser. Every window
 // and every run step asks through this interface; the main window answers with message boxes,
 // tests answer with a script, so no test waits on a modal box.
 
@@ -19,6 +20,12 @@ public:
     // being changed); nothing when cancelled. Hidden input shows no characters (passwords).
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          bool hidden, const QString& value = QString()) {
+        return std::nullopt;
+    }
+    // A file dialog of a kind of fileDialogSpec (uFunc.h), opening or saving, offering
+    // `fileName`; the chosen path, nothing when cancelled.
+    virtual std::optional<QString> chooseFile(const QString& kind, bool save,
+                                              const QString& fileName) {
         return std::nullopt;
     }
     // A text shown without a button while a long step runs, and its end.

@@ -31,6 +31,15 @@ struct ScriptedPrompts : store::UserPrompts {
         inputValues << value;
         return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
     }
+    // File dialogs: "kind|open or save|offered name" of each, answered from `files`
+    // (cancelled when it runs out).
+    QStringList fileRequests;
+    QList<std::optional<QString>> files;
+    std::optional<QString> chooseFile(const QString& kind, bool save,
+                                      const QString& fileName) override {
+        fileRequests << kind + (save ? QStringLiteral("|save|") : QStringLiteral("|open|")) + fileName;
+        return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
     QStringList urls;
     void openUrl(const QString& u) override { urls << u; }
 };

@@ -21,6 +21,16 @@ std::optional<QString> MessageBoxes::input(const QString& caption, const QString
     return typed;
 }
 
+std::optional<QString> MessageBoxes::chooseFile(const QString& kind, bool save,
+                                                const QString& fileName) {
+    QString chosen = fileName;
+    const bool ok = save ? store::saveFileDialog(owner_, kind, chosen)
+                         : store::openFileDialog(owner_, kind, chosen);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
 void MessageBoxes::showProgress(const QString& text) {
     if (!owner_)
         return;

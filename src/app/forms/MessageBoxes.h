@@ -18,6 +18,8 @@ public:
     bool ask(const QString& question) override;
     std::optional<QString> input(const QString& caption, const QString& prompt, bool hidden,
                                  const QString& value = QString()) override;
+    std::optional<QString> chooseFile(const QString& kind, bool save,
+                                      const QString& fileName) override;
 
     // The borderless tip inside the owner window, without a button.
     void showProgress(const QString& text) override;

@@ -3,6 +3,7 @@
 #include "../Login.h"
 #include "../MainMessages.h"
 #include "store/forms/uFuncForms.h"
+#include "uBakTip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,6 +127,8 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     connect(rbSafeYes_, &QRadioButton::toggled, this, &TPwdPage::showIdleTime);
     connect(safeSet, &QPushButton::clicked, this, &TPwdPage::saveIdleLock);
     layout->addWidget(safe);
+
+    layout->addWidget(new TBakTipGroup(dm_, this));
 
     auto* rights = button(QStringLiteral("btnFuncRight"), QStringLiteral("功能权限"), this);
     connect(rights, &QPushButton::clicked, this, &TPwdPage::funcRightRequested);
