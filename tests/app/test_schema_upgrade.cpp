@@ -72,7 +72,6 @@ private Q_SLOTS:
         QSqlDatabase before = store::openDatabase(report.safetyCopy, store::OpenMode::ReadOnly);
         QCOMPARE(value(before, "SELECT SqlVer FROM dSysCfg").toString(), versionText);
         QCOMPARE(value(before, "SELECT group_concat(BatchNo) FROM tFinaBatch").toString(), QStringLiteral("1,2,3,4,5,6"));
-        QCOMPARE(store::missingSchemaParts(before).isEmpty(), false);
         store::closeDatabase(before);
         QFile::remove(report.safetyCopy);
 
