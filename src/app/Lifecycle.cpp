@@ -158,7 +158,7 @@ bool Lifecycle::stage2(const QDateTime& now) {
     dm_.settings()->sync();
     dm_.reloadSysConfig();
 
-    run(hooks_.postDueSchedules, dm_);
+    run(hooks_.postDueSchedules, dm_, prompts_);
     return true;
 }
 

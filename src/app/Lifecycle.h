@@ -35,7 +35,8 @@ struct LifecycleHooks {
     // Closes the period balances of changed accounts with `closingDay` as their last day and
     // opens the next period on `today`.
     std::function<void(TDM&, const QDate& closingDay, const QDate& today)> rollPeriodBalances;
-    std::function<void(TDM&)> postDueSchedules;
+    // Posts the scheduled income and expense due since the last run, with a waiting notice.
+    std::function<void(TDM&, UserPrompts&)> postDueSchedules;
     // Account lists, item trees and the currency cache of the data module.
     std::function<void(TDM&)> loadDictionaries;
     // Hot keys, docked entry windows, calendar, desktop windows, grid layouts, function rights.

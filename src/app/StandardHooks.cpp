@@ -2,6 +2,7 @@
 
 #include "SchemaUpgrade.h"
 #include "ledger/BalanceEngine.h"
+#include "ledger/Schedules.h"
 
 #include <QCoreApplication>
 
@@ -37,11 +38,28 @@ bool upgradeDataFile(TDM& dm, UserPrompts& ui) {
     }
 }
 
+// Every due date since the last run, with the waiting notice while anything is posted; the
+// window keeps painting between schedules.
+void postDueSchedules(TDM& dm, UserPrompts& ui) {
+    bool noticeShown = false;
+    ledger::runDueSchedules(
+        dm.conn(), QDateTime::currentDateTime(),
+        [&] {
+            ui.showProgress(ledger::kMsgScheduleRunning);
+            noticeShown = true;
+            QCoreApplication::processEvents();
+        },
+        [] { QCoreApplication::processEvents(); });
+    if (noticeShown)
+        ui.hideProgress();
+}
+
 } // namespace
 
 LifecycleHooks standardHooks() {
     LifecycleHooks hooks;
     hooks.upgradeSchema = upgradeDataFile;
+    hooks.postDueSchedules = postDueSchedules;
     hooks.loadDictionaries = [](TDM& dm) { dm.ledgerDicts.load(dm.conn()); };
     hooks.rollPeriodBalances = [](TDM& dm, const QDate& closingDay, const QDate& today) {
         ledger::RollFinaBal(dm.conn(), closingDay, today);

@@ -2,6 +2,7 @@
 // window.
 #include "SingleInstance.h"
 #include "StandardHooks.h"
+#include "forms/JournalPage.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
     tavenor::app::installLedgerPages(window, dm);
+    tavenor::app::installJournalPage(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
     closeOnTerminate(&window);

@@ -1,7 +1,10 @@
 #include "CliCommands.h"
 
 #include "LedgerCommands.h"
+#include "ScheduleCommands.h"
+#include "ReportCommands.h"
 #include "OrganizerCommands.h"
+#include "PostingCommands.h"
 
 #include "ledger/BalanceEngine.h"
 #include "store/AppPaths.h"
@@ -199,9 +202,32 @@ const QList<CliCommand>& cliCommands() {
          cmdAccounts},
         {"items", "items                the income and expense items, indented under their groups; deleted ones marked",
          cmdItems},
+        {"income", "income --account FINAID --line ITEMID:AMOUNT[:NOTE]… [--date \"YYYY-MM-DD HH:MM:SS\"] [--memo TEXT]   posts an income; prints its BatchNo (exit 2 when refused)",
+         cmdIncome, true, true},
+        {"expense", "expense (the options of income)   posts an expense; prints its BatchNo (exit 2 when refused)",
+         cmdExpense, true, true},
         {"business", "business KIND --first FINAID --second FINAID --amount A [--amount2 B] [--date D] [--memo T]\n"
                      "                       a special business of kind 1-8 (存款 取款 借出 借入 付款 收款 转账 兑换); prints its SpeciID",
          cmdBusiness, true, true},
+        {"schedules", "schedules            the scheduled income and expense as the window lists them",
+         cmdSchedules},
+        {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
+         cmdRunSchedules, true, true},
+        {"delete", "delete --batch BATCHNO | --business SPECIID\n"
+                   "                       deletes a batch or a special business, restoring every balance it touched",
+         cmdDelete, true, true},
+        {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
+                   "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
+                   "       adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo T]\n"
+                   "                       edits an opening or correction batch so its balance becomes AMOUNT",
+         cmdAdjust, true, true},
+        {"detail", "detail --batch BATCHNO | --business SPECIID\n"
+                   "                       the sentences and account lines that explain a batch or a business",
+         cmdDetail},
+        {"journal", "journal [--view 1..5 | --from D --to D] [--group G] [--account ID] [--counterpart ID] [--only-my]\n"
+                    "                       [--style account|business] [--sort COLUMN[:desc]]\n"
+                    "                       the journal's rows as the 记账 page lists them, then its totals line",
+         cmdJournal},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"capitals", "capitals [AMOUNT…]   amounts in Chinese capitals, one line each (stdin without AMOUNT)",

@@ -1,11 +1,15 @@
 #include "LedgerCommands.h"
 
 #include "ledger/Accounts.h"
+#include "ledger/BatchCorrection.h"
 #include "ledger/Currencies.h"
 #include "ledger/FinaItems.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "store/Database.h"
 #include "store/PickLists.h"
+
+#include <QHash>
+#include <optional>
 
 namespace tavenor::cli {
 
@@ -142,6 +146,141 @@ int cmdBusiness(CliContext& ctx) {
     if (!r.ok())
         return refuse(r.refusal);
     ctx.out << r.key << '\n';
+    return 0;
+}
+
+namespace {
+
+// The options of a command as pairs; nullopt when an option lacks its value or is unknown.
+std::optional<QHash<QString, QString>> options(const QStringList& args, const QStringList& known) {
+    QHash<QString, QString> found;
+    for (int i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size() || !known.contains(args[i]))
+            return std::nullopt;
+        found.insert(args[i], args[i + 1]);
+    }
+    return found;
+}
+
+std::optional<int> positiveNumber(const QString& text) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+int cmdDelete(CliContext& ctx) {
+    static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID";
+    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    if (!o || o->size() != 1) {
+        ctx.err << usage << '\n';
+        return 2;
+    }
+    const bool business = o->contains(QStringLiteral("--business"));
+    const QString text = o->constBegin().value();
+    const std::optional<int> key = positiveNumber(text);
+    if (!key) {
+        ctx.err << QStringLiteral("编号必须是正整数：%1").arg(text) << '\n';
+        return 2;
+    }
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
+    const PostingOutcome r = business ? deleteSpeciBusi(db, *key) : deleteBatch(db, *key);
+    store::closeDatabase(db);
+    if (!r.ok()) {
+        ctx.err << r.refusal << '\n';
+        return 2;
+    }
+    ctx.out << kMsgDeleteDone << '\n';
+    return 0;
+}
+
+int cmdAdjust(CliContext& ctx) {
+    static const char* usage =
+        "usage: tavenor-cli adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo TEXT]\n"
+        "       tavenor-cli adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo TEXT]";
+    const auto o = options(ctx.args, {QStringLiteral("--account"), QStringLiteral("--batch"),
+                                      QStringLiteral("--date"), QStringLiteral("--balance"),
+                                      QStringLiteral("--memo")});
+    if (!o || o->contains(QStringLiteral("--account")) == o->contains(QStringLiteral("--batch")) ||
+        !o->contains(QStringLiteral("--balance")) ||
+        (o->contains(QStringLiteral("--account")) && !o->contains(QStringLiteral("--date")))) {
+        ctx.err << usage << '\n';
+        return 2;
+    }
+    auto refuse = [&](const QString& message) {
+        ctx.err << message << '\n';
+        return 2;
+    };
+    CorrectionDraft d;
+    const bool edit = o->contains(QStringLiteral("--batch"));
+    const QString keyText = o->value(edit ? QStringLiteral("--batch") : QStringLiteral("--account"));
+    const std::optional<int> key = positiveNumber(keyText);
+    if (!key)
+        return refuse(QStringLiteral("编号必须是正整数：%1").arg(keyText));
+    (edit ? d.batchNo : d.finaId) = *key;
+    if (o->contains(QStringLiteral("--date"))) {
+        d.day = QDate::fromString(o->value(QStringLiteral("--date")), QStringLiteral("yyyy-MM-dd"));
+        if (!d.day.isValid())
+            return refuse(QStringLiteral("日期格式不对：%1").arg(o->value(QStringLiteral("--date"))));
+    }
+    const ParsedTarget target = parseCorrectionTarget(o->value(QStringLiteral("--balance")));
+    if (!target.value)
+        return refuse(target.refusal);
+    d.target = *target.value;
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
+    if (edit) {
+        const std::optional<CorrectionStart> start = loadCorrection(db, d.batchNo);
+        if (!start) {
+            store::closeDatabase(db);
+            return refuse(kMsgNotCorrection);
+        }
+        if (!d.day.isValid())
+            d.day = start->busiDate.date();
+        d.memo = o->value(QStringLiteral("--memo"), start->memo);
+    } else {
+        d.memo = o->value(QStringLiteral("--memo"));
+    }
+    const PostingOutcome r = postCorrection(db, d);
+    store::closeDatabase(db);
+    if (!r.ok())
+        return refuse(r.refusal);
+    ctx.out << r.key << '\n';
+    return 0;
+}
+
+int cmdDetail(CliContext& ctx) {
+    static const char* usage = "usage: tavenor-cli detail --batch BATCHNO | --business SPECIID";
+    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    if (!o || o->size() != 1) {
+        ctx.err << usage << '\n';
+        return 2;
+    }
+    const bool business = o->contains(QStringLiteral("--business"));
+    const std::optional<int> key = positiveNumber(o->constBegin().value());
+    if (!key) {
+        ctx.err << QStringLiteral("编号必须是正整数：%1").arg(o->constBegin().value()) << '\n';
+        return 2;
+    }
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
+    const std::optional<BatchDetail> d = business ? detailOfBusiness(db, *key) : detailOfBatch(db, *key);
+    store::closeDatabase(db);
+    if (!d) {
+        ctx.err << kMsgBatchGone << '\n';
+        return 2;
+    }
+    ctx.out << d->sentences;
+    if (!d->sentences.endsWith(QLatin1Char('\n')))
+        ctx.out << '\n';
+    ctx.out << '\n' << d->panel.trimmed() << '\n';
+    if (!d->memo.trimmed().isEmpty())
+        ctx.out << QStringLiteral("备注: ") << d->memo << '\n';
+    for (const DetailLine& l : d->lines)
+        ctx.out << l.recNo << '\t' << l.item << '\t' << l.amount.toString(2) << '\t' << oneLine(l.memo) << '\n';
+    if (d->hasGrid)
+        ctx.out << d->totalLabel.trimmed() << '\n';
     return 0;
 }
 

@@ -237,6 +237,25 @@ void RollFinaBal(const QSqlDatabase& db, const QDate& closingDay, const QDate& t
     tx.commit();
 }
 
+void InsertedBatchesBal(const QSqlDatabase& db, int finaId, const QDateTime& from, Money added) {
+    store::Transaction tx(db);
+    addToAccount(db, finaId, added);
+    const QString since = store::sqlDateTime(from);
+    // The balance before `from` is the stored running balance of the batch just before it.
+    const Money base = Money::fromVariant(
+        scalar(db, QStringLiteral("SELECT CurBal FROM tFinaBatch WHERE FinaID = ? AND BusiDate < ? "
+                                  "ORDER BY BusiDate DESC, ID DESC LIMIT 1"),
+               {finaId, since}));
+    exec(db, QStringLiteral(
+                 "UPDATE tFinaBatch SET CurBal = r.bal FROM ("
+                 " SELECT ID, (? + sum(CAST(round(coalesce(OccurBal, 0) * 10000) AS INTEGER)) OVER ("
+                 "   ORDER BY BusiDate, ID ROWS UNBOUNDED PRECEDING)) / 10000.0 AS bal"
+                 " FROM tFinaBatch WHERE FinaID = ? AND BusiDate >= ?"
+                 ") AS r WHERE tFinaBatch.ID = r.ID AND tFinaBatch.CurBal IS NOT r.bal"),
+         {qlonglong(base.units()), finaId, since});
+    tx.commit();
+}
+
 void RemoveBatchBal(const QSqlDatabase& db, qint64 batchId) {
     store::Transaction tx(db);
     QSqlQuery q = exec(db, QStringLiteral("SELECT FinaID, OccurBal, BusiDate FROM tFinaBatch WHERE ID = ?"),

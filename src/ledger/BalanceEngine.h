@@ -98,6 +98,11 @@ RecalcResult RecalcAllBal(const QSqlDatabase& db);
 void RollFinaBal(const QSqlDatabase& db, const QDate& closingDay,
                  const QDate& today = QDate::currentDate());
 
+// After batches were written in bulk on one account (a catch-up of scheduled postings), all
+// at or after `from`: the account gains `added`, and every batch of the account from `from` on
+// gets its running balance in one pass, so a long catch-up shifts the later batches once.
+void InsertedBatchesBal(const QSqlDatabase& db, int finaId, const QDateTime& from, Money added);
+
 // Takes a stored batch's amount back out of its account and of the batches after it, before
 // the batch is deleted.
 void RemoveBatchBal(const QSqlDatabase& db, qint64 batchId);

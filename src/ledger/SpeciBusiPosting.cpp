@@ -8,6 +8,8 @@
 #include "store/PickLists.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <vector>
 
 namespace tavenor::ledger {
 
@@ -135,9 +137,14 @@ qint64 writeBatch(const QSqlDatabase& db, const StoredBatch& stored, int speciId
     return q.lastInsertId().toLongLong();
 }
 
-void appendOnce(QList<int>& list, int value) {
-    if (value != 0 && !list.contains(value))
-        list << value;
+// The accounts in first-seen order, each once, without 0. (Collected in a std::vector: GCC 12
+// at -O3 miscompiled QList::contains on a list growing inside this loop.)
+QList<int> distinctAccounts(std::initializer_list<int> ids) {
+    std::vector<int> out;
+    for (int id : ids)
+        if (id != 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return QList<int>(out.begin(), out.end());
 }
 
 } // namespace
@@ -297,10 +304,7 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
         remembered->setFinaInfoSlot(kind.destSlot, QString::number(finaId));
         remembered->setFinaInfoSlot(kind.srcSlot, QString::number(finaId2));
     }
-    QList<int> touched;
-    for (int f : {old1.finaId, finaId, old2.finaId, finaId2})
-        appendOnce(touched, f);
-    return PostingOutcome::posted(speciId, touched);
+    return PostingOutcome::posted(speciId, distinctAccounts({old1.finaId, finaId, old2.finaId, finaId2}));
 }
 
 std::optional<StoredSpeciBusi> loadSpeciBusi(const QSqlDatabase& db, int speciId) {

@@ -7,7 +7,38 @@ namespace tavenor {
 Money Money::fromDouble(double value) {
     if (!std::isfinite(value))
         return Money();
-    return Money(std::llround(value * double(kScale)));
+    // llround of a value beyond 64 bits is undefined; such a stored value reads as the limit.
+    const double scaled = value * double(kScale);
+    if (scaled >= 9.2e18)
+        return Money(INT64_MAX);
+    if (scaled <= -9.2e18)
+        return Money(-INT64_MAX);
+    return Money(std::llround(scaled));
+}
+
+std::optional<Money> Money::fromDoubleChecked(long double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const long double scaled = std::round(value * (long double)(kScale));
+    if (scaled > (long double)(kMaxUnits) || scaled < -(long double)(kMaxUnits))
+        return std::nullopt;
+    return Money(std::int64_t(scaled));
+}
+
+std::optional<Money> Money::checkedAdd(Money o) const {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(units_, o.units_, &sum))
+        return std::nullopt;
+    const Money m(sum);
+    return m.inRange() ? std::optional<Money>(m) : std::nullopt;
+}
+
+std::optional<Money> Money::checkedSub(Money o) const {
+    std::int64_t diff = 0;
+    if (__builtin_sub_overflow(units_, o.units_, &diff))
+        return std::nullopt;
+    const Money m(diff);
+    return m.inRange() ? std::optional<Money>(m) : std::nullopt;
 }
 
 Money Money::fromVariant(const QVariant& value) {

@@ -15,6 +15,11 @@ namespace tavenor {
 class Money {
 public:
     static constexpr std::int64_t kScale = 10000;
+    // The range of an amount the books accept: 900,000,000,000 either way. Within it every
+    // four-decimal value survives the round trip through the stored REAL (doubles are exact up
+    // to 2^53 ten-thousandths), and sums of a few such amounts stay far inside 64 bits.
+    static constexpr std::int64_t kMaxUnits = 9'000'000'000'000'000;
+    static constexpr Money max() { return Money(kMaxUnits); }
 
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
@@ -34,6 +39,14 @@ public:
     QString toString(int decimals = 2) const;
 
     constexpr bool isZero() const { return units_ == 0; }
+    constexpr bool inRange() const { return units_ >= -kMaxUnits && units_ <= kMaxUnits; }
+    // The sum when it stays in range; nothing otherwise. Postings add with these so an
+    // amount that would overflow is refused instead of wrapping.
+    std::optional<Money> checkedAdd(Money o) const;
+    std::optional<Money> checkedSub(Money o) const;
+    // A value computed in floating point (a rate conversion), rounded half away from zero;
+    // nothing when it is not finite or falls outside the range.
+    static std::optional<Money> fromDoubleChecked(long double value);
     constexpr Money operator-() const { return Money(-units_); }
     constexpr Money operator+(Money o) const { return Money(units_ + o.units_); }
     constexpr Money operator-(Money o) const { return Money(units_ - o.units_); }

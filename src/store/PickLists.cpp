@@ -57,9 +57,11 @@ void PickLists::load(const QSqlDatabase& db) {
     }
 }
 
-void PickLists::save(const QSqlDatabase& db) const {
+void PickLists::save(const QSqlDatabase& db) const { saveLists(db, names()); }
+
+void PickLists::saveLists(const QSqlDatabase& db, const QStringList& listNames) const {
     Transaction tx(db);
-    for (const QString& name : names()) {
+    for (const QString& name : listNames) {
         exec(db, QStringLiteral("DELETE FROM dDefInfo WHERE DefType = ?"), {name});
         const QStringList entries = lists_.value(name);
         for (int i = 0; i < entries.size(); ++i)

@@ -21,6 +21,8 @@ public:
     // Writes every list back, renumbering each from 1, in one unit of work. Rows of lists this
     // program does not know are left alone.
     void save(const QSqlDatabase& db) const;
+    // Writes only the named lists back, as save() does (a posting made outside the program).
+    void saveLists(const QSqlDatabase& db, const QStringList& listNames) const;
 
     QStringList list(const QString& name) const { return lists_.value(name); }
     void setList(const QString& name, const QStringList& entries);

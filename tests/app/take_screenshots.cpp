@@ -7,7 +7,9 @@
 #include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/JournalPage.h"
 #include "app/forms/LedgerPages.h"
+#include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
 #include "store/AppPaths.h"
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     app::TDM dm(paths);
     app::TfrmMain window(dm, app::standardHooks(), &prompts);
     const auto ledgerWindows = app::installLedgerPages(window, dm);
+    reports::TFinaLogPage* journal = app::installJournalPage(window, dm);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
@@ -71,6 +74,13 @@ int main(int argc, char** argv) {
         window.showPage(page.index);
         ok &= save(&window, out, QStringLiteral("page-%1").arg(page.index));
     }
+    // The journal of this month in both styles.
+    window.showPage(2);
+    journal->chooseQuickView(5);
+    ok &= save(&window, out, QStringLiteral("journal"));
+    journal->setStyle(reports::JournalStyle::Business);
+    ok &= save(&window, out, QStringLiteral("journal-business"));
+    journal->setStyle(reports::JournalStyle::Account);
     window.showPage(1);
     window.navPage(1)->selectItem(QStringLiteral("FinaTypeMoneyAction"));
     ok &= save(&window, out, QStringLiteral("accounts"));

@@ -22,7 +22,7 @@ class LifecycleTest : public QObject {
         h.rollPeriodBalances = [&calls](app::TDM&, const QDate& day, const QDate&) {
             calls << QStringLiteral("roll ") + day.toString(Qt::ISODate);
         };
-        h.postDueSchedules = [&calls](app::TDM&) { calls << QStringLiteral("schedules"); };
+        h.postDueSchedules = [&calls](app::TDM&, app::UserPrompts&) { calls << QStringLiteral("schedules"); };
         h.loadDictionaries = [&calls](app::TDM&) { calls << QStringLiteral("dictionaries"); };
         h.prepareWindows = [&calls](app::TDM&) { calls << QStringLiteral("windows"); };
         h.openWorkingFace = [&calls](app::TDM&) { calls << QStringLiteral("face"); };

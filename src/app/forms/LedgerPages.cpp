@@ -1,5 +1,6 @@
 #include "LedgerPages.h"
 
+#include "SpeciBusiEntry.h"
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "ledger/forms/uFinaInfoSelect.h"
@@ -46,6 +47,7 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
     w.finaInfoEdit = new ledger::TFinaInfoEditForm(env, &window);
     w.finaInfoSelect = new ledger::TFinaInfoSelectForm(env, &window);
     w.finaItemSelect = new ledger::TFinaItemSelectForm(dm.conn(), &window);
+    w.speciBusi = new TSpeciBusiEntry(window, dm, w.finaInfoSelect);
 
     auto accountPages = std::make_shared<QList<QPointer<ledger::TFinaAcctPage>>>();
     auto itemPage = std::make_shared<QPointer<ledger::TFinaItemDefPage>>();

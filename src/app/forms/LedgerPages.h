@@ -13,12 +13,14 @@ namespace tavenor::app {
 
 class TDM;
 class TfrmMain;
+class TSpeciBusiEntry;
 
 // The shared ledger windows, alive as long as the main window.
 struct LedgerWindows {
     ledger::TFinaInfoEditForm* finaInfoEdit = nullptr;
     ledger::TFinaInfoSelectForm* finaInfoSelect = nullptr;
     ledger::TFinaItemSelectForm* finaItemSelect = nullptr;
+    TSpeciBusiEntry* speciBusi = nullptr; // the special-business dialog and its entry points
 };
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm);

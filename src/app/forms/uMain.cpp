@@ -96,7 +96,8 @@ LifecycleHooks TfrmMain::withFrameSteps(LifecycleHooks hooks) {
         setWorkingEnabled(true);
         welcome_->hideLoginPanel();
         if (parts)
-            parts(dm); // the journal in its first mode
+            parts(dm);
+        Q_EMIT workingFaceOpening(); // the journal in its first mode
         openWorkingFace();
     };
     return hooks;
@@ -341,6 +342,18 @@ void TfrmMain::pressGoodsButton(int number) {
 
 void TfrmMain::setMessageHandler(MainMessage message, MessageHandler handler) {
     messageHandlers_.insert(static_cast<int>(message), std::move(handler));
+}
+
+void TfrmMain::addMessageHandler(MainMessage message, MessageHandler handler) {
+    MessageHandler previous = messageHandlers_.value(static_cast<int>(message));
+    if (!previous) {
+        setMessageHandler(message, std::move(handler));
+        return;
+    }
+    setMessageHandler(message, [previous, handler](const MainMessageEvent& e) {
+        previous(e);
+        handler(e);
+    });
 }
 
 void TfrmMain::setItemPage(const QString& action, std::function<TBasePage*(QWidget*)> make) {

@@ -61,6 +61,8 @@ public:
 
     using MessageHandler = std::function<void(const MainMessageEvent&)>;
     void setMessageHandler(MainMessage message, MessageHandler handler);
+    // Adds a handler after the ones a message already has (several parts react to it).
+    void addMessageHandler(MainMessage message, MessageHandler handler);
     // The page an item of the side bars shows; items without one show that they are coming.
     void setItemPage(const QString& action, std::function<TBasePage*(QWidget* parent)> make);
 
@@ -75,6 +77,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void startFinished(); // stage 3 is done (or stage 1 failed)
+    // Login succeeded; the working face opens right after (the journal opens its first view).
+    void workingFaceOpening();
     // Page `index` is about to be left; parts hide their docked windows of that page.
     void pageLeaving(int index);
 

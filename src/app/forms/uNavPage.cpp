@@ -115,9 +115,25 @@ bool TNavPage::selectItem(const QString& group, const QString& caption) {
     return item && selectItem(item->action);
 }
 
+void TNavPage::setHomePage(TBasePage* page) {
+    QWidget* placeholder = content_->widget(0);
+    content_->insertWidget(0, page);
+    if (placeholder && !pages_.key(static_cast<TBasePage*>(placeholder)).isEmpty())
+        placeholder = nullptr;
+    if (placeholder) {
+        content_->removeWidget(placeholder);
+        placeholder->deleteLater();
+    }
+    home_ = page;
+    if (currentAction_.isEmpty())
+        content_->setCurrentWidget(page);
+}
+
 void TNavPage::refresh() {
     if (TBasePage* page = pages_.value(currentAction_))
         page->activate();
+    else if (home_ && content_->currentWidget() == home_)
+        home_->activate();
 }
 
 void TNavPage::setItemsEnabled(bool enabled) {

@@ -29,7 +29,9 @@ public:
     bool selectItem(const QString& group, const QString& caption);
     QString currentAction() const { return currentAction_; }
     TBasePage* itemPage(const QString& action) const { return pages_.value(action); }
-    // Refreshes the shown item page (the page came into view again).
+    // The page shown while no item is chosen (in place of the page's caption).
+    void setHomePage(TBasePage* page);
+    // Refreshes the shown page (the page came into view again).
     void refresh();
     // Items do nothing until a user has logged in.
     void setItemsEnabled(bool enabled);
@@ -40,6 +42,7 @@ private:
 
     ItemPageFactory factory_;
     QStackedWidget* content_;
+    TBasePage* home_ = nullptr;
     QHash<QString, TBasePage*> pages_;
     QHash<QString, QToolButton*> itemButtons_;
     QList<QAction*> actions_;

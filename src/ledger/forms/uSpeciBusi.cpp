@@ -195,7 +195,8 @@ void TSpeciBusiForm::buildControls() {
     connect(edCurBal_, &QLineEdit::textEdited, this, [this] { firstAmountEdited_ = true; });
     connect(edCurBal_, &QLineEdit::editingFinished, this, &TSpeciBusiForm::firstAmountLeft);
     connect(edCurBal2_, &QLineEdit::editingFinished, this, [this] {
-        readAmount(edCurBal2_, draft_.occurBal2);
+        if (readAmount(edCurBal2_, draft_.occurBal2))
+            edCurBal2_->setText(draft_.occurBal2.toString(3));
         refreshFee();
     });
     connect(busiPropButtons_, &QButtonGroup::idClicked, this, [this](int kind) {
@@ -294,6 +295,7 @@ void TSpeciBusiForm::firstAmountLeft() {
     firstAmountEdited_ = false;
     if (!readAmount(edCurBal_, draft_.occurBal))
         return;
+    edCurBal_->setText(draft_.occurBal.toString(3));
     if (comboFinaAcctDest_->curType() == comboFinaAcctSrc_->curType()) {
         draft_.occurBal2 = draft_.occurBal;
         edCurBal2_->setText(draft_.occurBal2.toString(3));

@@ -1,0 +1,63 @@
+#pragma once
+// The entry points of special businesses in the main window. The side bar of the 记账 page
+// offers "存取转账" (a pop-up menu: 存款, 取款, 转账, 兑换), "借出", "借入", "收款" and "付款";
+// the main window carries the actions FinaLogSaveAction (存款), FinaLogTakeAction (取款) and
+// FinaLogExchangeAction (兑换); the journal opens a stored business for editing, the repayment
+// of a selected loan, and marks a loan repaid, through the functions below. The one
+// TSpeciBusiForm is shown docked in the page's content, so no other entry window of the page
+// shows at the same time; after a save the main window gets message 1128.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QMenu;
+
+namespace tavenor::ledger {
+class TFinaInfoSelectForm;
+class TSpeciBusiForm;
+} // namespace tavenor::ledger
+
+namespace tavenor::app {
+
+class TDM;
+class TfrmMain;
+
+class TSpeciBusiEntry : public QObject {
+    Q_OBJECT
+public:
+    TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* picker);
+
+    ledger::TSpeciBusiForm* form() const { return form_; }
+    QMenu* tranMenu() const { return tranMenu_; }
+
+    // A new business of a kind (1-8), docked in the 记账 page.
+    void openNew(int busiProp);
+    // "收款" (6) and "付款" (5) as repayment entries.
+    void openRepaymentEntry(int busiProp);
+    // FinaLogEditAction for batches of types 3 to 8: the business the batch belongs to.
+    bool openEdit(int speciId);
+    bool openEditOfBatch(qint64 batchId);
+    // FinaLogBackOutAction / FinaLogBackInAction: the repayment of the loan a batch belongs to.
+    bool openRepaymentOfBatch(qint64 batchId);
+    // "设为已还款": marks the loan a batch belongs to as repaid; false after a warning.
+    bool markRepaidOfBatch(qint64 batchId);
+    // Which of these apply to a batch of the journal, by its name.
+    static bool isLendingBatch(const QString& batchName);   // 借出归还
+    static bool isBorrowingBatch(const QString& batchName); // 借入归还
+    static bool isLoanBatch(const QString& batchName);      // 设为已还款
+
+private:
+    // Shows the 记账 page with the item whose host docks the form, and runs `open` there.
+    bool dockAndRun(const QString& action, std::function<bool()> open);
+
+    TfrmMain& window_;
+    TDM& dm_;
+    ledger::TSpeciBusiForm* form_;
+    QMenu* tranMenu_;
+    std::function<bool()> pending_;
+    bool lastResult_ = false;
+};
+
+} // namespace tavenor::app

@@ -1,0 +1,149 @@
+#include "ReportCommands.h"
+
+#include "ledger/BusinessTypes.h"
+#include "ledger/Currencies.h"
+#include "ledger/LedgerText.h"
+#include "reports/Journal.h"
+#include "store/Database.h"
+#include "store/Money.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace tavenor::cli {
+
+using namespace tavenor::reports;
+
+namespace {
+
+const char* const kJournalUsage =
+    "usage: tavenor-cli journal [--view 1..5 | --from yyyy-MM-dd --to yyyy-MM-dd] "
+    "[--group 所有收支|收入|支出|系统|转账|借贷|投资|商品] [--account FINAID] [--counterpart FINAID] "
+    "[--only-my] [--style account|business] [--sort COLUMN[:desc]]";
+
+QString oneLine(QString text) {
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// A cell as the page shows it, but amounts exact and signed.
+QString cellText(JournalStyle style, const store::GridColumn& c, const QSqlQuery& q) {
+    const QVariant v = q.value(c.field);
+    if (c.field == QLatin1String("FinaItemType"))
+        return journalTypeText(style, v,
+                               style == JournalStyle::Account ? q.value(QStringLiteral("SpeciID")) : QVariant());
+    if (c.field == QLatin1String("FinaTypeID"))
+        return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
+    if (v.isNull())
+        return {};
+    if (c.kind == store::ColumnKind::Money)
+        return ledger::plainAmount(Money::fromVariant(v));
+    if (c.kind == store::ColumnKind::Date || c.kind == store::ColumnKind::DateTime)
+        return store::displayText(v, c.kind, QString());
+    return oneLine(v.toString());
+}
+
+} // namespace
+
+int cmdJournal(CliContext& ctx) {
+    auto refuse = [&](const QString& message) {
+        ctx.err << message << '\n' << kJournalUsage << '\n';
+        return 2;
+    };
+    JournalFilter f;
+    JournalStyle style = JournalStyle::Account;
+    QString sort;
+    bool descending = false;
+    bool hasView = false, hasRange = false;
+    const QStringList& a = ctx.args;
+    for (int i = 0; i < a.size(); ++i) {
+        const QString& o = a[i];
+        if (o == QLatin1String("--only-my")) {
+            f.onlyMyAccounts = true;
+            continue;
+        }
+        if (i + 1 >= a.size())
+            return refuse(QStringLiteral("缺少参数值：%1").arg(o));
+        const QString v = a[++i];
+        bool ok = true;
+        if (o == QLatin1String("--view")) {
+            f.tag = v.toInt(&ok);
+            ok = ok && f.tag >= 1 && f.tag <= 5;
+            hasView = true;
+        } else if (o == QLatin1String("--from") || o == QLatin1String("--to")) {
+            const QDate d = QDate::fromString(v, Qt::ISODate);
+            ok = d.isValid();
+            (o == QLatin1String("--from") ? f.from : f.to) = d;
+            hasRange = true;
+        } else if (o == QLatin1String("--group")) {
+            f.group = businessGroupIndex(v);
+            ok = f.group >= 0;
+        } else if (o == QLatin1String("--account") || o == QLatin1String("--counterpart")) {
+            const int id = v.toInt(&ok);
+            (o == QLatin1String("--account") ? f.finaId : f.corpFinaId) = id;
+        } else if (o == QLatin1String("--style")) {
+            ok = v == QLatin1String("account") || v == QLatin1String("business");
+            style = v == QLatin1String("business") ? JournalStyle::Business : JournalStyle::Account;
+        } else if (o == QLatin1String("--sort")) {
+            sort = v.section(QLatin1Char(':'), 0, 0);
+            const QString dir = v.section(QLatin1Char(':'), 1);
+            ok = dir.isEmpty() || dir == QLatin1String("desc") || dir == QLatin1String("asc");
+            descending = dir == QLatin1String("desc");
+        } else {
+            return refuse(QStringLiteral("未知的选项：%1").arg(o));
+        }
+        if (!ok)
+            return refuse(QStringLiteral("参数值不对：%1 %2").arg(o, v));
+    }
+    if (hasView && hasRange)
+        return refuse(QStringLiteral("--view 与 --from/--to 只能选一种"));
+    if (hasRange) {
+        if (!f.from.isValid() || !f.to.isValid())
+            return refuse(QStringLiteral("日期范围需要 --from 和 --to"));
+        f.tag = kFilterTag;
+    } else if (f.group != 0 || f.finaId != 0 || f.corpFinaId != 0) {
+        return refuse(QStringLiteral("--group、--account、--counterpart 只用于日期范围"));
+    }
+
+    if (f.corpFinaId != 0 && style != JournalStyle::Business)
+        return refuse(QStringLiteral("--counterpart 只用于业务风格"));
+
+    const QList<store::GridColumn> columns = journalColumns(style);
+    store::GridStatement s = journalStatement(style, f, QDate::currentDate());
+    if (!sort.isEmpty()) {
+        const auto it = std::find_if(columns.begin(), columns.end(), [&](const store::GridColumn& c) {
+            return c.field.compare(sort, Qt::CaseInsensitive) == 0 || c.title == sort;
+        });
+        if (it == columns.end() || !it->sortable)
+            return refuse(QStringLiteral("不能按此列排序：%1").arg(sort));
+        s.sort = {it->field, descending};
+    }
+
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
+    ledger::CurrencyCache currencies;
+    currencies.load(db);
+    QList<store::GridColumn> shown;
+    for (const store::GridColumn& c : columns)
+        if (c.visible && c.kind != store::ColumnKind::Picture)
+            shown << c;
+    QStringList header;
+    for (const store::GridColumn& c : shown)
+        header << c.title;
+    ctx.out << header.join(QLatin1Char('\t')) << '\n';
+    {
+        QSqlQuery q = store::exec(db, s.selectAllSql(), s.binds);
+        while (q.next()) {
+            QStringList cells;
+            for (const store::GridColumn& c : shown)
+                cells << cellText(style, c, q);
+            ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+        }
+    }
+    const QString totals = journalTotalsText(store::readTotalsGroups(db, s, journalTotalsSpec()), currencies);
+    if (!totals.isEmpty())
+        ctx.out << totals.trimmed() << '\n';
+    store::closeDatabase(db);
+    return 0;
+}
+
+} // namespace tavenor::cli
