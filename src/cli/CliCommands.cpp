@@ -40,11 +40,6 @@ QStringList userTables(const QSqlDatabase& db) {
     return names;
 }
 
-QString quoteIdentifier(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 int cmdInfo(CliContext& ctx) {
     QSqlDatabase db = openForReading(ctx);
     const SysConfig cfg = readSysConfig(db);

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace tavenor::store {
 
@@ -97,17 +98,54 @@ bool settingIsTrue(const QString& value) {
            v == QLatin1String("-1") || v == QLatin1String("1");
 }
 
+namespace {
+
+// Where the numbers of each counter are used. A number in use is never handed out again, even
+// when the counter's row is missing or behind (an older program reset it).
+struct CounterUse {
+    const char* counter;
+    const char* table;
+    const char* column;
+};
+constexpr CounterUse kCounterUses[] = {
+    {"FinaID", "dFinaInfo", "FinaID"},
+    {"FinaItemID", "dFinaItemInfo", "FinaItemID"},
+    {"BatchNo", "tFinaBatch", "BatchNo"},
+    {"BatchNo", "tFinaDetail", "BatchNo"},
+    {"BatchNo", "tStockDetail", "BatchNo"},
+    {"SpeciID", "tSpeciBusi", "SpeciID"},
+    {"goodsBatchID", "tGoodsBatch", "GoodsBatchID"},
+    {"GoodsID", "dGoodsInfo", "GoodsID"},
+    {"ImgID", "dImageInfo", "ImgID"},
+    {"WarnInfo", "dWarnInfo", "ID"},
+};
+
+qint64 largestInUse(const QSqlDatabase& db, const QString& counter) {
+    qint64 largest = 0;
+    for (const CounterUse& use : kCounterUses) {
+        if (counter.compare(QLatin1String(use.counter), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString table = QString::fromLatin1(use.table), column = QString::fromLatin1(use.column);
+        if (!columnNames(db, table).contains(column, Qt::CaseInsensitive))
+            continue; // an older file without the table
+        largest = std::max(largest, scalar(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                                   .arg(quoteIdentifier(column), quoteIdentifier(table)))
+                                        .toLongLong());
+    }
+    return largest;
+}
+
+} // namespace
+
 int nextId(const QSqlDatabase& db, const QString& counter) {
     Transaction tx(db);
-    QSqlQuery q = exec(db,
-                       QStringLiteral("UPDATE dIDInfo SET IDValue = coalesce(IDValue, 0) + 1 "
-                                      "WHERE IDType = ?"),
-                       {counter});
-    if (q.numRowsAffected() == 0)
-        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, 1)"), {counter});
-    const int value =
-        scalar(db, QStringLiteral("SELECT max(IDValue) FROM dIDInfo WHERE IDType = ?"), {counter})
-            .toInt();
+    const qint64 stored =
+        scalar(db, QStringLiteral("SELECT coalesce(max(IDValue), 0) FROM dIDInfo WHERE IDType = ?"), {counter})
+            .toLongLong();
+    const int value = int(std::max(stored, largestInUse(db, counter)) + 1);
+    if (exec(db, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = ?"), {value, counter})
+            .numRowsAffected() == 0)
+        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, ?)"), {counter, value});
     tx.commit();
     return value;
 }
