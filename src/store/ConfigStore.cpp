@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "PasswordHash.h"
+#include "Template.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -101,15 +102,17 @@ bool settingIsTrue(const QString& value) {
 namespace {
 
 // Where the numbers of each counter are used. A number in use is never handed out again, even
-// when the counter's row is missing or behind (an older program reset it).
+// when the counter's row is missing or behind (an older program reset it). Numbers from
+// `reservedFrom` on belong to built-in rows of fixed number and do not move the counter.
 struct CounterUse {
     const char* counter;
     const char* table;
     const char* column;
+    qint64 reservedFrom = 0;
 };
 constexpr CounterUse kCounterUses[] = {
     {"FinaID", "dFinaInfo", "FinaID"},
-    {"FinaItemID", "dFinaItemInfo", "FinaItemID"},
+    {"FinaItemID", "dFinaItemInfo", "FinaItemID", std::min(kUnassignedItemID, kBalanceCorrectionItemID)},
     {"BatchNo", "tFinaBatch", "BatchNo"},
     {"BatchNo", "tFinaDetail", "BatchNo"},
     {"BatchNo", "tStockDetail", "BatchNo"},
@@ -128,8 +131,12 @@ qint64 largestInUse(const QSqlDatabase& db, const QString& counter) {
         const QString table = QString::fromLatin1(use.table), column = QString::fromLatin1(use.column);
         if (!columnNames(db, table).contains(column, Qt::CaseInsensitive))
             continue; // an older file without the table
+        const QString below = use.reservedFrom > 0
+                                  ? QStringLiteral(" WHERE %1 < %2").arg(quoteIdentifier(column)).arg(use.reservedFrom)
+                                  : QString();
         largest = std::max(largest, scalar(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
-                                                   .arg(quoteIdentifier(column), quoteIdentifier(table)))
+                                                       .arg(quoteIdentifier(column), quoteIdentifier(table)) +
+                                                   below)
                                         .toLongLong());
     }
     return largest;

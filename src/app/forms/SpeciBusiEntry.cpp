@@ -110,6 +110,10 @@ TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSel
 }
 
 bool TSpeciBusiEntry::dockAndRun(const QString& action, std::function<bool()> open) {
+    // An opening queued by a click can come due while the program shuts down (the close waits
+    // for the last copy in an event loop); the connection may be gone by then.
+    if (dm_.closing)
+        return false;
     if (!window_.showPage(kBookkeepingPage))
         return false;
     TNavPage* nav = window_.navPage(kBookkeepingPage);

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -273,6 +274,8 @@ void TfrmMain::setWorkingEnabled(bool enabled) {
 }
 
 void TfrmMain::login(const QString& typed) {
+    dm_.loggingIn = true;
+    const auto checked = qScopeGuard([this] { dm_.loggingIn = false; });
     switch (loginGate_.press(dm_.sysConfig().loginPwd, typed)) {
     case LoginOutcome::CloseProgram:
         close();
