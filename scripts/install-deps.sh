@@ -11,7 +11,7 @@ PINNED=(
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libegl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libsodium-dev libfreexl-dev libxlsxwriter-dev

@@ -224,6 +224,10 @@ const QList<CliCommand>& cliCommands() {
                     "                       [--style account|business] [--sort COLUMN[:desc]]\n"
                     "                       the journal's rows as the 记账 page lists them, then its totals line",
          cmdJournal},
+        {"stats", "stats items|compare|income|expense|month|year|balance-month|balance-year\n"
+                  "                       [--from D --to D] [--year Y] [--month M] [--account ID] [--kind 收入|支出] [--chart]\n"
+                  "                       the table of a statistics tab of the 查询统计 page, then its 合计 line",
+         cmdStats},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",

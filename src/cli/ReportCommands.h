@@ -11,4 +11,10 @@ namespace tavenor::cli {
 // totals line; amounts exact and signed as stored.
 int cmdJournal(CliContext& ctx);
 
+// stats items|compare|income|expense|month|year|balance-month|balance-year [--from D --to D]
+//       [--year Y] [--month M] [--account FINAID] [--kind 收入|支出] [--chart] [--today D]
+// The table of a statistics tab: a header line, its rows tab-separated, then the "合计" line of
+// a grid with sums; amounts exact and signed.
+int cmdStats(CliContext& ctx);
+
 } // namespace tavenor::cli

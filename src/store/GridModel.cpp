@@ -242,6 +242,8 @@ QVariant GridModel::footerValue(int column) const {
 }
 
 QString GridModel::footerText(int column) const {
+    if (open_ && column >= 0 && column < columns_.size() && columns_[column].footer == FooterKind::None)
+        return columns_[column].footerLabel;
     const QVariant v = footerValue(column);
     if (!v.isValid() || column < 0 || column >= columns_.size())
         return {};

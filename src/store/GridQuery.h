@@ -47,6 +47,8 @@ struct GridColumn {
     bool visible = true;
     bool sortable = false; // its title is a sort button
     FooterKind footer = FooterKind::None;
+    // A fixed footer text for a column without a sum ("合计" under the first column).
+    QString footerLabel;
     Qt::Alignment alignment = {}; // empty: right for numbers, left for text
 };
 

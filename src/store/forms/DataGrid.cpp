@@ -120,7 +120,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
 
 bool DataGrid::hasFooter() const {
     return std::any_of(model_->columns().begin(), model_->columns().end(),
-                       [](const GridColumn& c) { return c.footer != FooterKind::None; });
+                       [](const GridColumn& c) { return c.footer != FooterKind::None || !c.footerLabel.isEmpty(); });
 }
 
 void DataGrid::setColumnShown(int column, bool shown) {

@@ -1,0 +1,187 @@
+#include "uStatTab.h"
+
+#include "DateMenu.h"
+#include "ledger/LedgerText.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QToolButton>
+#include <QValueAxis>
+
+namespace tavenor::reports {
+
+TStatTab::TStatTab(TStatEnv env, const QString& caption, QWidget* parent)
+    : QWidget(parent), env_(env), caption_(caption) {
+    setWindowTitle(caption);
+}
+
+bool TStatTab::isOpen() const { return grid_ && grid_->model()->isOpen(); }
+
+void TStatTab::showFromSideBar() {
+    if (!isOpen())
+        runStat();
+}
+
+void TStatTab::exportGrid() { grid_->exportRows(caption_, env_.prompts); }
+
+void TStatTab::printGrid() { grid_->printRows(caption_, printSubtitle(), env_.prompts); }
+
+store::DataGrid* TStatTab::makeGrid(const char* name, const QList<store::GridColumn>& columns) {
+    auto* grid = new store::DataGrid(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setSettings(env_.settings);
+    grid->model()->setDatabase(env_.db);
+    grid->setColumns(columns);
+    return grid;
+}
+
+QHBoxLayout* TStatTab::makeDateRange(const char* startName, const char* endName, QAbstractButton* query) {
+    auto dateEdit = [this](const char* name) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    dtStart_ = dateEdit(startName);
+    dtStart_->setDate(first);
+    dtEnd_ = dateEdit(endName);
+    dtEnd_->setDate(first.addMonths(1).addDays(-1));
+    auto* menuButton = new QToolButton(this);
+    menuButton->setObjectName(QStringLiteral("btnDateMenu"));
+    TDateMenu* menu = env_.dateMenu;
+    if (!menu)
+        menu = ownMenu_ = new TDateMenu(this);
+    menu->attach(menuButton, dtStart_, dtEnd_, query);
+    auto* row = new QHBoxLayout;
+    row->addWidget(menuButton);
+    row->addWidget(new QLabel(QStringLiteral("从"), this));
+    row->addWidget(dtStart_);
+    row->addWidget(new QLabel(QStringLiteral("到"), this));
+    row->addWidget(dtEnd_);
+    return row;
+}
+
+void TStatTab::addOutputButtons(QHBoxLayout* row) {
+    btnExport_ = new QPushButton(QStringLiteral("导出"), this);
+    btnExport_->setObjectName(QStringLiteral("btnExport"));
+    btnPrint_ = new QPushButton(QStringLiteral("打印"), this);
+    btnPrint_->setObjectName(QStringLiteral("btnPrint"));
+    connect(btnExport_, &QPushButton::clicked, this, &TStatTab::exportGrid);
+    connect(btnPrint_, &QPushButton::clicked, this, &TStatTab::printGrid);
+    row->addWidget(btnExport_);
+    row->addWidget(btnPrint_);
+}
+
+QString TStatTab::periodSubtitle() const {
+    return QStringLiteral(" 从") + dtStart_->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("到") +
+           dtEnd_->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void TStatTab::fillAccounts(QComboBox* combo, bool withAll) {
+    const QSignalBlocker quiet(combo);
+    const int position = combo->currentIndex();
+    combo->clear();
+    if (withAll)
+        combo->addItem(QStringLiteral("所有"), 0);
+    for (const ledger::AccountRow& a : env_.dicts.dicFinaInfo)
+        combo->addItem(a.name, a.finaId);
+    if (combo->count() > 0)
+        combo->setCurrentIndex(std::clamp(position, 0, combo->count() - 1));
+}
+
+QLabel* TStatTab::makeModeLink(const char* name) {
+    auto* link = new QLabel(this);
+    link->setObjectName(QString::fromLatin1(name));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    showModeCaption(link, false);
+    return link;
+}
+
+void TStatTab::showModeCaption(QLabel* link, bool chartMode) {
+    const QString caption = (chartMode ? kToTableCaption : kToChartCaption).toHtmlEscaped();
+    link->setText(QStringLiteral("<a href=\"mode\">%1</a>").arg(caption));
+    link->setAccessibleName(chartMode ? kToTableCaption : kToChartCaption);
+}
+
+namespace statcharts {
+
+namespace {
+
+void prepare(QChart* chart, const QString& title) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(title);
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSizeF(std::max(titleFont.pointSizeF(), 9.0) * 1.4);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+    chart->setAnimationOptions(QChart::NoAnimation);
+}
+
+} // namespace
+
+void fillPie(QChart* chart, const QString& title, const QList<PieSlice>& amounts) {
+    prepare(chart, title);
+    auto* series = new QPieSeries(chart);
+    for (const PieSlice& s : pieSlices(amounts)) {
+        QPieSlice* slice = series->append(
+            QStringLiteral("%1 %2元").arg(s.label, ledger::plainAmount(Money::fromDouble(s.value))), s.value);
+        slice->setLabelVisible(true);
+    }
+    series->setPieSize(0.62);
+    chart->addSeries(series);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignRight);
+}
+
+void fillLine(QChart* chart, const QString& title, const QStringList& labels, const QList<double>& values) {
+    prepare(chart, title);
+    auto* series = new QLineSeries(chart);
+    series->setName(QStringLiteral("余额"));
+    series->setPointsVisible(true);
+    for (int i = 0; i < values.size(); ++i)
+        series->append(i, values[i]);
+    chart->addSeries(series);
+    // The category axis takes each label once, and a month series names one day of the month
+    // twice: a repeated label gets an invisible zero-width space per earlier use.
+    QStringList unique;
+    for (const QString& label : labels) {
+        QString shown = label;
+        while (unique.contains(shown))
+            shown += QChar(0x200B);
+        unique << shown;
+    }
+    auto* x = new QBarCategoryAxis(chart);
+    x->append(unique);
+    auto* y = new QValueAxis(chart);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    double low = 0, high = 0;
+    for (double v : values)
+        low = std::min(low, v), high = std::max(high, v);
+    y->setRange(low, high > low ? high : low + 1);
+    y->applyNiceNumbers();
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->setVisible(false);
+}
+
+} // namespace statcharts
+
+} // namespace tavenor::reports

@@ -1,0 +1,108 @@
+#pragma once
+// TStatTab: what the eight statistics tabs of the 查询统计 page share. Each tab is a widget of
+// its own (uStatItem, uStatCompare, uStatDistribution, uStatPeriod, uStatBalance) that the page
+// puts into `pgQuery`; the page's side bar calls showFromSideBar() and every visit of the page
+// enterPage().
+//
+// A tab holds its controls, its grid (the shared DataGrid over a statement of
+// reports/Statistics.h) and the buttons "导出" and "打印", which go through the grid's output
+// hooks with the tab caption as file name and print title. Nothing runs before login: the
+// statistic buttons and the controls that run a statistic do nothing until the flag the page
+// hands in is set.
+
+#include "reports/Statistics.h"
+#include "ledger/LedgerDicts.h"
+#include "store/SettingsFile.h"
+#include "store/UserPrompts.h"
+#include "store/forms/DataGrid.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QAbstractButton;
+class QChart;
+class QChartView;
+
+namespace tavenor::reports {
+
+class TDateMenu;
+
+struct TStatEnv {
+    const QSqlDatabase& db;
+    ledger::TLedgerDicts& dicts;
+    store::UserPrompts& prompts;
+    store::SettingsFile* settings = nullptr;
+    const bool* loggedIn = nullptr; // the working face is open; nullptr: never
+    TDateMenu* dateMenu = nullptr;  // the page's shared "日期" menu; nullptr: the tab makes one
+};
+
+// The captions of a mode link: in table mode it offers the chart, in chart mode the table.
+inline const QString kToChartCaption = QStringLiteral("切换到“图形分析模式”>>");
+inline const QString kToTableCaption = QStringLiteral("<<切换到“表格分析模式”");
+
+class TStatTab : public QWidget {
+    Q_OBJECT
+public:
+    TStatTab(TStatEnv env, const QString& caption, QWidget* parent);
+
+    const QString& caption() const { return caption_; }
+    store::DataGrid* grid() const { return grid_; }
+    // The statistic is open (its grid holds a result).
+    bool isOpen() const;
+    // The statistic button: runs it; nothing before login.
+    virtual void runStat() = 0;
+    // A side-bar entry: runs the statistic when it is not open yet.
+    void showFromSideBar();
+    // Every visit of the page: refills the account combos (positions kept).
+    virtual void enterPage() {}
+
+    void exportGrid();
+    void printGrid();
+    // The second line of the print: the period or the account.
+    virtual QString printSubtitle() const = 0;
+
+Q_SIGNALS:
+    // A statistic ran: grid, labels and chart are new.
+    void statRan();
+
+protected:
+    bool loggedIn() const { return env_.loggedIn && *env_.loggedIn; }
+    store::DataGrid* makeGrid(const char* name, const QList<store::GridColumn>& columns);
+    // Two date edits starting on the first and the last day of the current month, with a "日期"
+    // menu button bound to them and to `query`.
+    QHBoxLayout* makeDateRange(const char* startName, const char* endName, QAbstractButton* query);
+    // The buttons "导出" and "打印" of the grid.
+    void addOutputButtons(QHBoxLayout* row);
+    // " 从2025-03-01到2025-03-31"
+    QString periodSubtitle() const;
+    // Refills an account combo from the account list, keeping its position (clamped); with
+    // `withAll` "所有" first (value 0). Emits nothing.
+    void fillAccounts(QComboBox* combo, bool withAll);
+    // A link label toggling table and chart (caption by mode).
+    QLabel* makeModeLink(const char* name);
+    void showModeCaption(QLabel* link, bool chartMode);
+
+    TStatEnv env_;
+    QString caption_;
+    store::DataGrid* grid_ = nullptr;
+    QDateEdit* dtStart_ = nullptr;
+    QDateEdit* dtEnd_ = nullptr;
+    QPushButton* btnExport_ = nullptr;
+    QPushButton* btnPrint_ = nullptr;
+    TDateMenu* ownMenu_ = nullptr;
+};
+
+// Charts of the statistics (QtCharts), made from what the grids hold.
+namespace statcharts {
+// A pie titled `title`: each slice labelled with its name and amount (the legend shows both),
+// small ones gathered by pieSlices().
+void fillPie(QChart* chart, const QString& title, const QList<PieSlice>& amounts);
+// A line titled `title` through the values, one point per label.
+void fillLine(QChart* chart, const QString& title, const QStringList& labels, const QList<double>& values);
+} // namespace statcharts
+
+} // namespace tavenor::reports
