@@ -176,7 +176,7 @@ class CounterInUseTest : public DataFileTest, public ::testing::WithParamInterfa
 TEST_P(CounterInUseTest, StartsPastTheLargestNumberInUseAndNeverGoesBack) {
     const CounterInUse& c = GetParam();
     const QString counter = QString::fromLatin1(c.counter);
-    constexpr int kInUse = 2000057; // past every number the template uses
+    constexpr int kInUse = 5057; // below the built-in items of fixed number (999998, 999999)
     exec(db(), QString::fromUtf8(c.insertInUse), {kInUse});
     auto setCounter = [&](const QVariant& value) {
         exec(db(), QStringLiteral("DELETE FROM dIDInfo WHERE IDType = ?"), {counter});
@@ -188,8 +188,8 @@ TEST_P(CounterInUseTest, StartsPastTheLargestNumberInUseAndNeverGoesBack) {
     EXPECT_EQ(nextId(db(), counter), kInUse + 2);
     setCounter(3); // behind the numbers in use
     EXPECT_EQ(nextId(db(), counter), kInUse + 1);
-    setCounter(3000000); // ahead: the numbers of purged rows are not handed out again
-    EXPECT_EQ(nextId(db(), counter), 3000001);
+    setCounter(9000); // ahead: the numbers of purged rows are not handed out again
+    EXPECT_EQ(nextId(db(), counter), 9001);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT count(*) FROM dIDInfo WHERE IDType = ?"), {counter}).toInt(), 1);
 }
 
