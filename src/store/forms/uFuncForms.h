@@ -25,6 +25,7 @@ namespace tavenor::store {
 // Message boxes, modal for the whole application. The boxes are named "MessageBox".
 void infoBox(QWidget* parent, const QString& text); // "友情提示", information icon, "确定"
 void warnBox(QWidget* parent, const QString& text); // "友情提示", warning icon, "确定"
+void warnBox(QWidget* parent, const QString& text, const QString& title); // a title of its own
 // "询问", "是"/"否" with "否" the default (Enter) and Esc; true on "是".
 bool askBox(QWidget* parent, const QString& text);
 
