@@ -254,7 +254,7 @@ QString distributionTitle(StatKind kind) {
     return kind == StatKind::Income ? QStringLiteral("收入分配分析") : QStringLiteral("支出分配分析");
 }
 
-QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare) {
+QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare, int maxSlices) {
     QList<PieSlice> positive;
     double whole = 0;
     for (const PieSlice& s : amounts)
@@ -267,6 +267,11 @@ QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare) {
     QList<PieSlice> kept, small;
     for (const PieSlice& s : positive)
         (s.value < whole * minShare ? small : kept) << s;
+    // Beyond the most slices a pie can label, the smallest join the others too.
+    if (kept.size() + (small.isEmpty() ? 0 : 1) > maxSlices) {
+        while (kept.size() > std::max(maxSlices - 1, 1))
+            small.prepend(kept.takeLast());
+    }
     if (small.size() == 1)
         kept << small.first();
     else if (!small.isEmpty()) {
