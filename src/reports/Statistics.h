@@ -69,7 +69,7 @@ QString distributionTitle(StatKind kind);
 // A slice of a pie: the positive amounts only (a pie cannot show a negative share), biggest
 // first; slices below `minShare` of the whole, and the smallest beyond `maxSlices` slices, are
 // gathered into one slice "其他" at the end (when that gathers two or more; a single small slice
-// keeps its name).
+// keeps its name), and so is an item itself named "其他".
 struct PieSlice {
     QString label;
     double value = 0;

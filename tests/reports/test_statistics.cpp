@@ -276,6 +276,8 @@ TEST(PieSlices, SmallSlicesAreGatheredIntoOther) {
     // At most four slices: the three biggest and the others.
     EXPECT_EQ(labels(reports::pieSlices({{"A", 30}, {"B", 25}, {"C", 20}, {"D", 15}, {"E", 10}}, 0.03, 4)),
               (QStringList{"A=30", "B=25", "C=20", "其他=25"}));
+    // An item named 其他 joins the others.
+    EXPECT_EQ(labels(reports::pieSlices({{"A", 50}, {"其他", 30}, {"B", 1}})), (QStringList{"A=50", "其他=31"}));
 }
 
 } // namespace
