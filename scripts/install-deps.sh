@@ -14,7 +14,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libegl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
-  libsodium-dev libfreexl-dev libxlsxwriter-dev
+  libsodium-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
+  poppler-utils unrtf unzip
   libx11-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "BackupCommands.h"
+#include "ExportCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
@@ -125,11 +126,21 @@ QString cellText(const QVariant& v) {
 }
 
 int cmdQuery(CliContext& ctx) {
+    const QString outFile = takeOutOption(ctx.args);
     if (ctx.args.size() != 1) {
-        ctx.err << "usage: tavenor-cli query SQL\n";
+        ctx.err << "usage: tavenor-cli query SQL [--out FILE]\n";
         return 2;
     }
     QSqlDatabase db = openForReading(ctx);
+    if (!outFile.isEmpty()) {
+        int status = 0;
+        {
+            SqlRowSource rows(db, ctx.args.first(), {});
+            status = writeRowsTo(ctx, rows, outFile, QString());
+        }
+        closeDatabase(db);
+        return status;
+    }
     QSqlQuery q = exec(db, ctx.args.first());
     const QSqlRecord rec = q.record();
     QStringList header;
@@ -202,7 +213,8 @@ const QList<CliCommand>& cliCommands() {
          cmdVerify},
         {"recalc", "recalc               recompute every running balance; prints how many batches and accounts changed",
          cmdRecalc, true, true},
-        {"query", "query SQL            a read-only query; a header line, then tab-separated rows",
+        {"query", "query SQL [--out FILE]  a read-only query; a header line, then tab-separated rows;\n"
+                  "                       with --out the rows go to FILE (.xls .xlsx .htm .rtf .txt .csv)",
          cmdQuery},
         {"accounts", "accounts             every account: type, name, currency, balance, balance in 元, status",
          cmdAccounts},

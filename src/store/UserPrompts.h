@@ -16,6 +16,9 @@ public:
     virtual void info(const QString& text) = 0;
     virtual void warn(const QString& text) = 0;
     virtual bool ask(const QString& question) = 0;
+    // A warning box under a title of its own (the export's "注意"); the plain warning where
+    // the answerer shows no titles.
+    virtual void warnTitled(const QString& title, const QString& text) { warn(text); }
     // An input box; nothing when cancelled. Hidden input shows no characters (passwords).
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          bool hidden) {

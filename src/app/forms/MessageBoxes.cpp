@@ -11,6 +11,10 @@ void MessageBoxes::info(const QString& text) { store::infoBox(owner_, text); }
 
 void MessageBoxes::warn(const QString& text) { store::warnBox(owner_, text); }
 
+void MessageBoxes::warnTitled(const QString& title, const QString& text) {
+    store::warnBox(owner_, text, title);
+}
+
 bool MessageBoxes::ask(const QString& question) { return store::askBox(owner_, question); }
 
 std::optional<QString> MessageBoxes::input(const QString& caption, const QString& prompt,

@@ -15,6 +15,7 @@ public:
     explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
     void info(const QString& text) override;
     void warn(const QString& text) override;
+    void warnTitled(const QString& title, const QString& text) override;
     bool ask(const QString& question) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  bool hidden) override;

@@ -47,7 +47,11 @@ void infoBox(QWidget* parent, const QString& text) {
 }
 
 void warnBox(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::Warning, QStringLiteral("友情提示"), text, QMessageBox::Ok);
+    warnBox(parent, text, QStringLiteral("友情提示"));
+}
+
+void warnBox(QWidget* parent, const QString& text, const QString& title) {
+    showBox(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
 bool askBox(QWidget* parent, const QString& text) {

@@ -23,6 +23,7 @@ namespace tavenor::store {
 // Message boxes, modal for the whole application. The boxes are named "MessageBox".
 void infoBox(QWidget* parent, const QString& text); // "友情提示", information icon, "确定"
 void warnBox(QWidget* parent, const QString& text); // "友情提示", warning icon, "确定"
+void warnBox(QWidget* parent, const QString& text, const QString& title); // a title of its own
 bool askBox(QWidget* parent, const QString& text);  // "询问", "是"/"否"; true on "是"
 
 // The input box: the prompt as a word-wrapped label above one edit field of at most 255
