@@ -9,6 +9,7 @@
 #include "PostingCommands.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/AmountInput.h"
 #include "store/AppPaths.h"
 #include "store/DataFile.h"
 #include "store/DataFileLock.h"
@@ -179,13 +180,13 @@ int cmdExportPlain(CliContext& ctx) {
 
 int cmdCapitals(CliContext& ctx) {
     return eachInputLine(ctx, [&](const QString& input, QTextStream& out) {
-        bool ok = false;
-        const double amount = input.trimmed().toDouble(&ok);
-        if (!ok) {
+        // Read exactly, never through a double: "0.125" is twelve and a half fen.
+        const std::optional<Money> amount = Money::parse(normalizedNumberText(input));
+        if (!amount) {
             ctx.err << "tavenor-cli: not an amount: " << input << '\n';
             return false;
         }
-        out << amountInCapitals(amount);
+        out << amountInCapitals(*amount);
         return true;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "BalanceEngine.h"
 #include "store/ConfigStore.h"
+#include "store/AmountInput.h"
 #include "store/Database.h"
 #include "store/Template.h"
 
@@ -139,12 +140,15 @@ ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, cons
                                           QStringLiteral("FinaName"), {}, kMsgAccountNameTooLong);
         !problem.isEmpty())
         return ActionResult::fail(problem);
-    // An empty balance field reads as 0, as a null balance does.
-    const std::optional<Money> balance = draft.balanceText.trimmed().isEmpty()
-                                             ? std::optional<Money>(Money())
-                                             : Money::parse(draft.balanceText);
-    if (!balance)
-        return ActionResult::fail(kMsgBalanceNotNumber);
+    // An empty balance field reads as 0, as a null balance does. Full-width digits are read;
+    // a number beyond the range of the books has a message of its own.
+    const store::AmountRules rules{4, true};
+    const store::ParsedAmount typed = store::parseAmount(draft.balanceText, rules);
+    if (!typed.ok() && typed.problem != store::AmountProblem::Empty)
+        return ActionResult::fail(typed.problem == store::AmountProblem::NotNumber
+                                      ? kMsgBalanceNotNumber
+                                      : store::amountProblemText(typed.problem, rules));
+    const std::optional<Money> balance = typed.value;
     const int status = draft.closed ? kAccountClosed : kAccountNormal;
 
     store::Transaction tx(db);

@@ -37,6 +37,8 @@ inline const QString kMsgAccountNameTooLong = QStringLiteral("账户名称不能
 inline const QString kMsgBalanceNotNumber = QStringLiteral("账户余额必须是数字！");
 inline const QString kMsgAccountGone = QStringLiteral("该账户已不存在，可能已被删除！");
 inline const QString kMsgBadAccountType = QStringLiteral("请选择账户类型！");
+// Every entry window that needs an account and finds none.
+inline const QString kMsgNoAccountsYet = QStringLiteral("请在[我的账户]-->[账户管理]处，先登记账户!");
 
 // The four types in the order every list shows them.
 const QList<int>& accountTypes();

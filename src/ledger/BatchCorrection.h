@@ -23,7 +23,6 @@ inline const QString kMsgDeleteAsk =
     QStringLiteral("这个操作将删除这个账务, 同时恢复相关账户变动余额, 是否继续?");
 inline const QString kMsgDeleteDone = QStringLiteral("删除完毕!");
 inline const QString kMsgUnderConstruction = QStringLiteral("该功能正在建设中，敬请期待。");
-inline const QString kMsgBatchGone = QStringLiteral("这笔账务已不存在，可能已被删除！");
 inline const QString kMsgBatchIsBusiness =
     QStringLiteral("这笔账务属于一笔业务，请按业务删除（业务编号 %1）！");
 inline const QString kMsgCorrectionAccountGone = QStringLiteral("账户已不存在，可能已被删除！");

@@ -1,5 +1,6 @@
 #include "Currencies.h"
 
+#include "store/AmountInput.h"
 #include "store/Database.h"
 
 #include <QSqlQuery>
@@ -45,6 +46,8 @@ int accountCurType(const QSqlDatabase& db, int finaId) {
 Money curBalTran(Money balance, double rate) {
     // In fen; a product within a hair of a half is a half that the binary rate blurred.
     const long double fen = (long double)(balance.units()) * (long double)(rate) / 100.0L;
+    if (!std::isfinite(fen))
+        return Money();
     const long double below = std::floor(fen);
     const long double fraction = fen - below;
     long double rounded;
@@ -52,6 +55,12 @@ Money curBalTran(Money balance, double rate) {
         rounded = std::fmod(below, 2.0L) == 0 ? below : below + 1;
     else
         rounded = std::floor(fen + 0.5L);
+    // A rate typed far too large must not wrap around: the result stops at the 64-bit limit.
+    constexpr long double kLimit = (long double)(INT64_MAX) / 100.0L;
+    if (rounded >= kLimit)
+        return Money::fromUnits(INT64_MAX / 100 * 100);
+    if (rounded <= -kLimit)
+        return Money::fromUnits(-(INT64_MAX / 100 * 100));
     return Money::fromUnits(std::int64_t(rounded) * 100);
 }
 
@@ -111,7 +120,8 @@ QString ratePer100Text(double rate) {
 
 std::optional<double> parseRatePer100(const QString& text) {
     bool ok = false;
-    const double per100 = text.trimmed().toDouble(&ok);
+    // Full-width digits as Chinese input methods type them ("６８２").
+    const double per100 = store::normalizedNumberText(text).toDouble(&ok);
     // A rate of zero or below would make every total in that currency vanish or flip sign.
     if (!ok || !std::isfinite(per100) || per100 <= 0)
         return std::nullopt;

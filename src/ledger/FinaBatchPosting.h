@@ -14,6 +14,7 @@
 // gives a name, an edited batch keeps the name it had. A name longer than the column is cut,
 // since it is derived, not typed.
 
+#include "Accounts.h"
 #include "BalanceEngine.h"
 #include "Posting.h"
 #include "store/Money.h"
@@ -42,7 +43,6 @@ inline const QString kMsgNoTotal = QStringLiteral("没有输入金额。总金�
 inline const QString kMsgNoAmount = QStringLiteral("没有输入金额。");
 inline const QString kMsgNoLines = QStringLiteral("没有记账的数据! 请先录入!!");
 inline const QString kMsgBlankLine = QStringLiteral("这行是空的, 要删除才能保存!!");
-inline const QString kMsgNoAccountsYet = QStringLiteral("请在[我的账户]-->[账户管理]处，先登记账户!");
 inline const QString kMsgTooManyLinesForSimple =
     QStringLiteral("当前的单据有多项收支，不能使用简洁模式！");
 inline const QString kMsgContinueIncome = QStringLiteral("第[%1]次新增成功。继续增加下一项收入...");
@@ -57,7 +57,6 @@ inline const QString kMsgTotalOutOfRange =
     QStringLiteral("合计金额超出范围！金额不能超过9000亿（900000000000）。");
 inline const QString kMsgBalanceOutOfRange =
     QStringLiteral("记账后账户余额将超出范围（9000亿），不能保存！");
-inline const QString kMsgBatchGone = QStringLiteral("这笔账务已不存在，可能已被删除！");
 inline const QString kMsgBadBusiDate = QStringLiteral("发生日期不正确！");
 // A memo holds at most what a memo field takes in the old data files.
 inline constexpr int kMemoMaxChars = 65535;

@@ -13,6 +13,9 @@
 
 namespace tavenor::ledger {
 
+// A posting that edits or removes a batch found it gone (another window or the CLI got there first).
+inline const QString kMsgBatchGone = QStringLiteral("这笔账务已不存在，可能已被删除！");
+
 struct PostingOutcome {
     QString refusal;           // the failing check's message; empty when posted
     int key = 0;               // the business key written or changed

@@ -19,6 +19,7 @@
 // message, nothing is written), then writes the business row, both batches, the remembered
 // accounts and the running balances in one transaction.
 
+#include "Accounts.h"
 #include "Posting.h"
 #include "store/Money.h"
 
@@ -56,7 +57,6 @@ inline const QString kMsgSpeciAmountNotNumber = QStringLiteral("金额必须是�
 inline const QString kMsgSpeciBadKind = QStringLiteral("业务类型只能是1到8！");
 inline const QString kMsgSpeciNotLoan = QStringLiteral("只有借出业务或借入业务才能归还！");
 inline const QString kMsgSpeciAlreadyRepaid = QStringLiteral("这笔借款已经设为已还款！");
-inline const QString kMsgNoAccountsYet = QStringLiteral("请在[我的账户]-->[账户管理]处，先登记账户!");
 
 // The note of a batch whose business note is empty: the other side's account name.
 inline const QString kSpeciMemoOther = QStringLiteral("对方名称[%1]");

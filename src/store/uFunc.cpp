@@ -21,16 +21,14 @@ const QString kCapitalDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 // The unit of each digit, from the second decimal upwards.
 const QString kCapitalUnits = QStringLiteral("分角元拾佰仟万拾佰仟亿拾佰仟");
 
-// The raw conversion: digit and unit pairs, then the zeros folded.
-QString capitalsBySteps(double amount) {
-    const QString digits = QString::asprintf("%15.2f", amount).trimmed();
+// The raw conversion of a whole number of fen: digit and unit pairs, then the zeros folded.
+QString capitalsBySteps(std::int64_t fen) {
+    // At least three digits, so amounts below one yuan read as "0.05" would: 零元零角伍分.
+    const QString digits = QString::number(fen).rightJustified(3, QLatin1Char('0'));
     QStringList pairs; // most significant first
     int k = 0;
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        const QChar c = digits[i];
-        if (c == QLatin1Char('.'))
-            continue;
-        pairs.prepend(QString(kCapitalDigits[c.digitValue()]) + kCapitalUnits[k]);
+        pairs.prepend(QString(kCapitalDigits[digits[i].digitValue()]) + kCapitalUnits[k]);
         ++k;
     }
     // A zero keeps its unit only where the unit marks a group (元, 万, 亿), and always in the
@@ -81,11 +79,22 @@ QString tidyCapitals(QString text) {
 
 } // namespace
 
+QString amountInCapitals(Money amount) {
+    // Whole fen, half a fen rounding away from zero; only positive amounts have capitals.
+    if (amount.units() <= 0)
+        return {};
+    const std::int64_t fen = (amount.units() + 50) / 100;
+    constexpr std::int64_t kLargestFen = 99'999'999'999'999; // 999999999999.99
+    if (fen < 1 || fen > kLargestFen)
+        return {};
+    return tidyCapitals(capitalsBySteps(fen));
+}
+
 QString amountInCapitals(double amount) {
     // Written so that NaN is refused too.
     if (!(amount >= 0.01 && amount <= 999999999999.99))
         return {};
-    return tidyCapitals(capitalsBySteps(amount));
+    return amountInCapitals(Money::fromDouble(amount));
 }
 
 // ---- Name initials ------------------------------------------------------------------------

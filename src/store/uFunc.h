@@ -4,6 +4,8 @@
 // dialogs, where a pop-up list opens, the process-wide date formats and the waits that keep
 // the window alive during long operations. No windows here (see store/forms/uFuncForms.h).
 
+#include "Money.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QImage>
@@ -26,6 +28,8 @@ inline constexpr char kTimeSeparator = ':';
 // 999999999999.99; anything else (zero and negative amounts included) gives the empty text.
 // Amounts below one yuan start with the jiao or fen (0.05 → 伍分), and a zero wan group under a
 // non-zero yi group reads as on a bank form (1000000000.00 → 壹拾亿元整).
+// The digits come from the exact money type; the double form rounds to four decimals first.
+QString amountInCapitals(Money amount);
 QString amountInCapitals(double amount);
 
 // The initials of a name for quick search ("苹果汁500ml" → "PGZ500ML"), read from the GBK

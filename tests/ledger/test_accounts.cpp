@@ -225,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDraftCase{"钱包", "一百", "账户余额必须是数字！"},
         BadDraftCase{"钱包", "100元", "账户余额必须是数字！"},
         BadDraftCase{"钱包", "1.2.3", "账户余额必须是数字！"},
+        BadDraftCase{"钱包", "12,5", "账户余额必须是数字！"},
+        BadDraftCase{"钱包", "99999999999999999999", "金额超出范围！金额不能超过9000亿（900000000000）。"},
         BadDraftCase{"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十零", "1",
                      "账户名称不能超过50个字！"}));
 
@@ -238,6 +240,11 @@ TEST_F(AccountTest, NamesWithQuotesPercentAndEmojiAreStoredAsTyped) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(findAccount(db(), int(r.key))->name, odd);
     EXPECT_EQ(findAccount(db(), int(r.key))->curBal, amount("1234.56"));
+    // Full-width digits and separators, as Chinese input methods type them.
+    d.balanceText = QStringLiteral("１，２３４．５");
+    const ActionResult fullWidth = saveAccount(db(), d, kNow);
+    ASSERT_TRUE(fullWidth.ok());
+    EXPECT_EQ(findAccount(db(), int(fullWidth.key))->curBal, amount("1234.5"));
     // Blanks only: an empty name, as the dialog allows.
     d.name = QStringLiteral("   ");
     const ActionResult blank = saveAccount(db(), d, kNow);

@@ -4,6 +4,8 @@
 #include "ledger/Currencies.h"
 #include "../store/TestDataFile.h"
 
+#include <cmath>
+
 using namespace tavenor;
 using namespace tavenor::ledger;
 using namespace tavenor::ledger::test;
@@ -61,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TranCase{"0.0625", 2, "0.12"}, TranCase{"1.25", 0.5, "0.62"},
                       TranCase{"1000", 0.072, "72"}, TranCase{"3.3333", 0.88, "2.93"}));
 
+// A balance at the top of the range times an absurd rate stops at the limit instead of
+// wrapping into a negative number; a rate that is no number gives no amount.
+TEST(CurBalTranRange, NeverWraps) {
+    EXPECT_EQ(curBalTran(Money::max(), 1e12).units(), INT64_MAX / 100 * 100);
+    EXPECT_EQ(curBalTran(-Money::max(), 1e12).units(), -(INT64_MAX / 100 * 100));
+    EXPECT_EQ(curBalTran(Money::max(), std::nan("")), Money());
+    EXPECT_EQ(curBalTran(Money::max(), 1.0), Money::max());
+}
+
 TEST_F(CurrencyTest, DialogListsEveryCurrencyButTheBaseUnit) {
     const QList<CurrencyRow> rows = foreignCurrencies(db());
     ASSERT_EQ(rows.size(), 3);
@@ -97,6 +108,7 @@ TEST_P(RatePer100Test, TypedForHundredUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RatePer100Test,
                          ::testing::Values(RateCase{"682", true, 6.82}, RateCase{"50", true, 0.5},
+                                           RateCase{"６８２", true, 6.82},
                                            RateCase{" 7.2 ", true, 0.072},
                                            RateCase{"六八二", false, 0}, RateCase{"", false, 0},
                                            RateCase{"682元", false, 0}, RateCase{"0", false, 0},

@@ -43,5 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
         CapitalsCase{100005000.00, "壹亿零伍仟元整"}, CapitalsCase{100000005.00, "壹亿零伍元整"},
         CapitalsCase{100000000.50, "壹亿元伍角"}));
 
+// From the exact money type: a half fen typed as such is never blurred by a binary double
+// (1.005 as a double is 1.00499999…), and the largest amount keeps every digit.
+TEST(CapitalsFromMoney, UseTheExactDigits) {
+    const struct {
+        const char* text;
+        const char* capitals;
+    } cases[] = {
+        {"1.005", "壹元零壹分"},
+        {"0.125", "壹角叁分"},
+        {"0.0049", ""},
+        {"0.005", "壹分"},
+        {"999999999999.99", "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        {"999999999999.995", ""},
+        {"-3", ""},
+        {"1000000000000", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(amountInCapitals(*Money::parse(QString::fromLatin1(c.text))), QString::fromUtf8(c.capitals))
+            << c.text;
+}
+
 } // namespace
 } // namespace tavenor::store::test

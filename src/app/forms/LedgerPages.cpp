@@ -1,5 +1,7 @@
 #include "LedgerPages.h"
 
+#include "EntryPages.h"
+
 #include "SpeciBusiEntry.h"
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
@@ -105,6 +107,7 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
         if (*itemPage)
             (*itemPage)->showKind(int(e.wParam));
     });
+    w.entry = installEntryWindows(window, dm, w.finaItemSelect);
     return w;
 }
 

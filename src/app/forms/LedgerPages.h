@@ -11,6 +11,7 @@ class TFinaItemSelectForm;
 
 namespace tavenor::app {
 
+class EntryWindows;
 class TDM;
 class TfrmMain;
 class TSpeciBusiEntry;
@@ -20,6 +21,8 @@ struct LedgerWindows {
     ledger::TFinaInfoEditForm* finaInfoEdit = nullptr;
     ledger::TFinaInfoSelectForm* finaInfoSelect = nullptr;
     ledger::TFinaItemSelectForm* finaItemSelect = nullptr;
+    // The income and expense windows with the 记账 page that docks them.
+    EntryWindows* entry = nullptr;
     TSpeciBusiEntry* speciBusi = nullptr; // the special-business dialog and its entry points
 };
 

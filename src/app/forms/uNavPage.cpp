@@ -115,6 +115,13 @@ bool TNavPage::selectItem(const QString& group, const QString& caption) {
     return item && selectItem(item->action);
 }
 
+void TNavPage::showContent(TBasePage* page) {
+    if (content_->indexOf(page) < 0)
+        content_->addWidget(page);
+    content_->setCurrentWidget(page);
+    page->activate();
+}
+
 void TNavPage::setHomePage(TBasePage* page) {
     QWidget* placeholder = content_->widget(0);
     content_->insertWidget(0, page);

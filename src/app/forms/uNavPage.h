@@ -29,6 +29,9 @@ public:
     bool selectItem(const QString& group, const QString& caption);
     QString currentAction() const { return currentAction_; }
     TBasePage* itemPage(const QString& action) const { return pages_.value(action); }
+    // Shows a page that several items share (the bookkeeping page of the entry windows),
+    // adding it the first time; it is activated as an item page is.
+    void showContent(TBasePage* page);
     // The page shown while no item is chosen (in place of the page's caption).
     void setHomePage(TBasePage* page);
     // Refreshes the shown page (the page came into view again).

@@ -1,0 +1,234 @@
+// The income and expense windows offscreen on real data files made from the template, driven
+// by object name: the refusal texts with the input kept, the mode switch, an edit moving money
+// between accounts, and the window that stays closed without accounts.
+#include "ledger/Accounts.h"
+#include "ledger/BalanceEngine.h"
+#include "ledger/forms/QuickFindCombo.h"
+#include "ledger/forms/uFinaBatch.h"
+#include "ledger/forms/uFinaBatchSimple.h"
+#include "store/Database.h"
+#include "store/Template.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tavenor;
+using namespace tavenor::ledger;
+
+namespace {
+
+struct RecordingPrompts : store::UserPrompts {
+    QStringList warnings;
+    void info(const QString&) override {}
+    void warn(const QString& text) override { warnings << text; }
+    bool ask(const QString&) override { return false; }
+};
+
+QWidget* focused() { return QApplication::focusWidget(); }
+// The named field that has the focus (a combo's inner line edit counts as the combo).
+QString focusedField() {
+    for (QWidget* w = focused(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+    return {};
+}
+// Keys go where the system sends them: to an open list of matches, else to the focus.
+QWidget* keyTarget() {
+    return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : focused();
+}
+
+// Latin letters and digits as keys; Chinese text, and the full-width forms, as an input
+// method commits them.
+void type(const QString& text) {
+    QVERIFY2(focused(), qPrintable(QStringLiteral("no focus for ") + text));
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(keyTarget(), text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(focused(), &commit);
+}
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QVERIFY2(keyTarget(), qPrintable(QStringLiteral("no focus for key %1").arg(int(key))));
+    QTest::keyClick(keyTarget(), key, mods);
+    QCoreApplication::processEvents(); // what the window queued for after the key
+}
+
+} // namespace
+
+class EntryWindowsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        store::buildTemplateFile(dir_->filePath("data.dat"));
+        db_ = store::openDatabase(dir_->filePath("data.dat"), store::OpenMode::ReadWrite);
+        cash_ = addAccount(kFinaTypeMoney, "钱包");
+        bank_ = addAccount(kFinaTypeBank, "工资卡");
+        lists_.load(db_);
+        dicts_.load(db_);
+        prompts_.warnings.clear();
+    }
+    void cleanup() {
+        business_.reset();
+        simple_.reset();
+        store::closeDatabase(db_);
+        dir_.reset();
+    }
+
+    void refusalsKeepTheInputAndWriteNothing_data() {
+        QTest::addColumn<bool>("simpleMode");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("blankLine");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("business 0.005") << false << "0.005" << false << kMsgNoTotal;
+        QTest::newRow("simple 0.005") << true << "0.005" << false << kMsgNoAmount;
+        QTest::newRow("blank line") << false << "5" << true << kMsgBlankLine;
+        QTest::newRow("decimal comma") << false << "12,5" << false
+                                        << QStringLiteral("第1行：金额必须是数字！");
+        QTest::newRow("too large") << true << "99999999999999999999" << false
+                                   << QStringLiteral("金额超出范围！金额不能超过9000亿（900000000000）。");
+        QTest::newRow("four decimals") << true << "1.2345" << false
+                                       << QStringLiteral("金额最多只能有3位小数！");
+    }
+    void refusalsKeepTheInputAndWriteNothing() {
+        QFETCH(bool, simpleMode);
+        QFETCH(QString, amount);
+        QFETCH(bool, blankLine);
+        QFETCH(QString, message);
+        const int before = count("SELECT count(*) FROM tFinaBatch");
+        TFinaEntryForm* form = simpleMode ? static_cast<TFinaEntryForm*>(simple()) : business();
+        QVERIFY(form->openNew(kFinaPayKind));
+        if (simpleMode) {
+            form->findChild<QLineEdit*>("edCurBal")->setText(amount);
+        } else {
+            QTableWidget* grid = business()->grid();
+            grid->item(0, TFinaBatchForm::ColItem)->setData(Qt::UserRole, item("午餐"));
+            grid->item(0, TFinaBatchForm::ColItem)->setText(QStringLiteral("午餐"));
+            grid->item(0, TFinaBatchForm::ColAmount)->setText(amount);
+            if (blankLine)
+                form->findChild<QAction*>("Action1")->trigger();
+        }
+        form->findChild<QPushButton*>("btnSave")->click();
+        QCOMPARE(prompts_.warnings, QStringList{message});
+        QCOMPARE(count("SELECT count(*) FROM tFinaBatch"), before);
+        QVERIFY(form->isVisible());
+        if (simpleMode) {
+            QCOMPARE(form->findChild<QLineEdit*>("edCurBal")->text(), amount);
+        } else {
+            QCOMPARE(business()->grid()->item(0, TFinaBatchForm::ColAmount)->text(), amount);
+            QCOMPARE(business()->grid()->item(0, TFinaBatchForm::ColItem)->text(), QStringLiteral("午餐"));
+            QCOMPARE(business()->grid()->rowCount(), blankLine ? 2 : 1);
+        }
+    }
+
+    void switchingToSimpleIsRefusedWithSeveralLines() {
+        TFinaBatchForm* form = business();
+        QVERIFY(form->openNew(kFinaPayKind));
+        QSignalSpy switched(form, &TFinaEntryForm::modeSwitchRequested);
+        form->findChild<QAction*>("Action1")->trigger();
+        form->findChild<QRadioButton*>("rbSimple")->click();
+        QCOMPARE(prompts_.warnings, QStringList{kMsgTooManyLinesForSimple});
+        QVERIFY(form->findChild<QRadioButton*>("rbBusiness")->isChecked());
+        QCOMPARE(switched.count(), 0);
+        form->findChild<QAction*>("Action2")->trigger(); // Ctrl+D: one line left
+        form->findChild<QRadioButton*>("rbSimple")->click();
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(switched.at(0).at(0).toInt(), 1); // a new expense
+        QVERIFY(!form->isVisible());
+        QVERIFY(form->findChild<QRadioButton*>("rbBusiness")->isChecked());
+    }
+
+    void anEditedBatchMovesToAnotherAccountAndCloses() {
+        TFinaBatchSimpleForm* form = simple();
+        QVERIFY(form->openNew(kFinaPayKind));
+        form->findChild<QLineEdit*>("edCurBal")->setText("30");
+        form->findChild<QPushButton*>("btnSave")->click();
+        const int batchNo = lastBatch().value("BatchNo").toInt();
+        QVERIFY(form->openBatch(batchNo));
+        QCOMPARE(label(form, "lbTitle"), QStringLiteral("修 改 支 出"));
+        QCOMPARE(form->findChild<QLineEdit*>("edCurBal")->text(), QStringLiteral("30"));
+        form->findChild<TQuickFindCombo*>("RzDBLookupComboBox1")->setCurrentId(bank_);
+        form->findChild<QPushButton*>("btnSave")->click();
+        QCOMPARE(prompts_.warnings, QStringList());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(store::scalar(db_, "SELECT CurBal FROM dFinaInfo WHERE FinaID = ?", {cash_}).toDouble(), 100.0);
+        QCOMPARE(store::scalar(db_, "SELECT CurBal FROM dFinaInfo WHERE FinaID = ?", {bank_}).toDouble(), 70.0);
+        QVERIFY(findBalanceViolations(db_).isEmpty());
+    }
+
+    void withoutAccountsTheWindowStaysClosed() {
+        store::exec(db_, "UPDATE dFinaInfo SET Status = 1 WHERE FinaID IN (?, ?)", {cash_, bank_});
+        TFinaBatchForm* form = business();
+        QVERIFY(!form->openNew(kFinaPayKind));
+        QCOMPARE(prompts_.warnings, QStringList{QStringLiteral("请在[我的账户]-->[账户管理]处，先登记账户!")});
+        QVERIFY(!form->isVisible());
+    }
+
+private:
+    int addAccount(int type, const char* name) {
+        AccountDraft d;
+        d.finaTypeId = type;
+        d.name = QString::fromUtf8(name);
+        d.balanceText = "100";
+        return int(saveAccount(db_, d).key);
+    }
+    int item(const char* name) {
+        return store::scalar(db_, "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = ?",
+                             {QString::fromUtf8(name)}).toInt();
+    }
+    TLedgerEnv env() { return {db_, dicts_, lists_, nullptr}; }
+    TFinaBatchForm* business() {
+        if (!business_)
+            business_ = std::make_unique<TFinaBatchForm>(env(), prompts_);
+        activate(business_.get());
+        return business_.get();
+    }
+    TFinaBatchSimpleForm* simple() {
+        if (!simple_)
+            simple_ = std::make_unique<TFinaBatchSimpleForm>(env(), prompts_);
+        activate(simple_.get());
+        return simple_.get();
+    }
+    static void activate(QWidget* w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    static QString label(QWidget* form, const char* name) {
+        return form->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QSqlQuery lastBatch() {
+        QSqlQuery q = store::exec(db_, "SELECT * FROM tFinaBatch ORDER BY ID DESC LIMIT 1");
+        q.next();
+        return q;
+    }
+    int count(const char* sql, const QVariantList& binds = {}) {
+        return store::scalar(db_, QString::fromUtf8(sql), binds).toInt();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QSqlDatabase db_;
+    int cash_ = 0, bank_ = 0;
+    store::PickLists lists_;
+    TLedgerDicts dicts_;
+    RecordingPrompts prompts_;
+    std::unique_ptr<TFinaBatchForm> business_;
+    std::unique_ptr<TFinaBatchSimpleForm> simple_;
+};
+
+QTEST_MAIN(EntryWindowsTest)
+#include "qtest_entry_windows.moc"
