@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
 
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
-    tavenor::app::installLedgerPages(window, dm);
-    tavenor::app::installJournalPage(window, dm);
+    const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
+    tavenor::app::installJournalPage(window, dm, &ledgerWindows);
     tavenor::app::installBackupActions(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);

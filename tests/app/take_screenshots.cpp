@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     app::TDM dm(paths);
     app::TfrmMain window(dm, app::standardHooks(), &prompts);
     const auto ledgerWindows = app::installLedgerPages(window, dm);
-    reports::TFinaLogPage* journal = app::installJournalPage(window, dm);
+    reports::TFinaLogPage* journal = app::installJournalPage(window, dm, &ledgerWindows);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();

@@ -1,6 +1,7 @@
 // The income and expense windows offscreen on real data files made from the template, driven
 // by object name: the refusal texts with the input kept, the mode switch, an edit moving money
-// between accounts, and the window that stays closed without accounts.
+// between accounts, the window that stays closed without accounts, and a routine expense in
+// either window typed from the keyboard alone.
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/forms/QuickFindCombo.h"
@@ -14,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -33,7 +35,19 @@ struct RecordingPrompts : store::UserPrompts {
     bool ask(const QString&) override { return false; }
 };
 
-QWidget* focused() { return QApplication::focusWidget(); }
+// The window under test. A window manager gives the activation back to it when a list of
+// matches closes; the offscreen platform does not, so the tests do.
+QPointer<QWidget> windowUnderTest;
+void backToWindowUnderTest() {
+    if (windowUnderTest && !QApplication::activePopupWidget() &&
+        QApplication::activeWindow() != windowUnderTest)
+        QApplication::setActiveWindow(windowUnderTest);
+}
+
+QWidget* focused() {
+    backToWindowUnderTest();
+    return QApplication::focusWidget();
+}
 // The named field that has the focus (a combo's inner line edit counts as the combo).
 QString focusedField() {
     for (QWidget* w = focused(); w; w = w->parentWidget())
@@ -54,7 +68,10 @@ void type(const QString& text) {
     for (QChar c : text)
         ascii = ascii && c.unicode() < 128;
     if (ascii) {
-        QTest::keyClicks(keyTarget(), text);
+        for (QChar c : text) {
+            QTest::keyClicks(keyTarget(), QString(c));
+            QCoreApplication::processEvents(); // the list of matches opens, takes the keys
+        }
         return;
     }
     QInputMethodEvent commit;
@@ -65,6 +82,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QVERIFY2(keyTarget(), qPrintable(QStringLiteral("no focus for key %1").arg(int(key))));
     QTest::keyClick(keyTarget(), key, mods);
     QCoreApplication::processEvents(); // what the window queued for after the key
+    backToWindowUnderTest();
 }
 
 } // namespace
@@ -170,6 +188,73 @@ private Q_SLOTS:
         QVERIFY(findBalanceViolations(db_).isEmpty());
     }
 
+    // A routine two-line expense in the business window by keys only: initials find the items
+    // (wc 午餐, zc 早餐), Tab takes the first match and moves on, Enter moves through the line
+    // and after the note starts the next one, Ctrl+D drops the blank third line, Ctrl+S saves.
+    void businessExpenseByKeysOnly() {
+        TFinaBatchForm* form = business();
+        QVERIFY(form->openNew(kFinaPayKind));
+        QCOMPARE(focusedField(), QStringLiteral("editItem"));
+        type("wc");
+        QVERIFY(QApplication::activePopupWidget()); // the list of matches is open
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("editAmount"));
+        QCOMPARE(form->grid()->item(0, TFinaBatchForm::ColItem)->text(), QStringLiteral("午餐"));
+        type("10");
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("editMemo"));
+        type("aa");
+        press(Qt::Key_Return);
+        QCOMPARE(form->grid()->rowCount(), 2);
+        QCOMPARE(focusedField(), QStringLiteral("editItem"));
+        QCOMPARE(label(form, "lbSumBal"), QStringLiteral("10 元"));
+        type("zc");
+        press(Qt::Key_Return);
+        QCOMPARE(focusedField(), QStringLiteral("editAmount"));
+        type("20");
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        QCOMPARE(form->grid()->rowCount(), 3);
+        press(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(form->grid()->rowCount(), 2);
+        press(Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(prompts_.warnings, QStringList());
+        QSqlQuery batch = lastBatch();
+        QCOMPARE(batch.value("OccurBal").toDouble(), -30.0);
+        QCOMPARE(batch.value("FinaID").toInt(), cash_);
+        QCOMPARE(details(batch.value("BatchNo").toInt()),
+                 QStringList({QStringLiteral("1 午餐 10 aa"), QStringLiteral("2 早餐 20 ")}));
+        QCOMPARE(label(form, "lbTip"), continueTip(kFinaPayKind, 1));
+        QCOMPARE(focusedField(), QStringLiteral("editItem")); // the next entry starts at once
+        QVERIFY(findBalanceViolations(db_).isEmpty());
+    }
+
+    // The simple window by keys only: the item by initials, Tab to the amount and the note,
+    // Enter on the note saves and the next entry starts on the item.
+    void simpleExpenseByKeysOnly() {
+        TFinaBatchSimpleForm* form = simple();
+        QVERIFY(form->openNew(kFinaPayKind));
+        QCOMPARE(focusedField(), QStringLiteral("FinaItemComboBox1"));
+        type("wc");
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("edCurBal"));
+        type("12.5");
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("edMemo"));
+        type("note");
+        press(Qt::Key_Return);
+
+        QCOMPARE(prompts_.warnings, QStringList());
+        QSqlQuery batch = lastBatch();
+        QCOMPARE(batch.value("OccurBal").toDouble(), -12.5);
+        QCOMPARE(batch.value("BatchName").toString(), QStringLiteral("餐饮"));
+        QCOMPARE(details(batch.value("BatchNo").toInt()), QStringList{QStringLiteral("1 午餐 12.5 note")});
+        QCOMPARE(label(form, "lbTip"), continueTip(kFinaPayKind, 1));
+        QCOMPARE(focusedField(), QStringLiteral("FinaItemComboBox1"));
+        QCOMPARE(form->findChild<QLineEdit*>("edCurBal")->text(), QString());
+    }
+
     void withoutAccountsTheWindowStaysClosed() {
         store::exec(db_, "UPDATE dFinaInfo SET Status = 1 WHERE FinaID IN (?, ?)", {cash_, bank_});
         TFinaBatchForm* form = business();
@@ -204,6 +289,7 @@ private:
         return simple_.get();
     }
     static void activate(QWidget* w) {
+        windowUnderTest = w;
         w->show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -215,6 +301,20 @@ private:
         QSqlQuery q = store::exec(db_, "SELECT * FROM tFinaBatch ORDER BY ID DESC LIMIT 1");
         q.next();
         return q;
+    }
+    // "RecNo item amount note" per line of a batch.
+    QStringList details(int batchNo) {
+        QStringList lines;
+        QSqlQuery q = store::exec(db_,
+                                  "SELECT d.RecNo, i.FinaItemName, d.OccurBal, d.MyMemo FROM tFinaDetail d "
+                                  "JOIN dFinaItemInfo i ON i.FinaItemID = d.FinaItemID WHERE d.BatchNo = ? "
+                                  "ORDER BY d.RecNo",
+                                  {batchNo});
+        while (q.next())
+            lines << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                       QString::number(q.value(2).toDouble()),
+                                                       q.value(3).toString());
+        return lines;
     }
     int count(const char* sql, const QVariantList& binds = {}) {
         return store::scalar(db_, QString::fromUtf8(sql), binds).toInt();

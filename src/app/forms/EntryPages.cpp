@@ -13,18 +13,13 @@
 
 namespace tavenor::app {
 
-namespace {
-constexpr int kBookkeepingPage = 2;
-} // namespace
-
 EntryWindows::EntryWindows(TfrmMain& window, TDM& dm, ledger::TFinaItemSelectForm* itemPicker)
     : QObject(&window), window_(window), dm_(dm) {
     setObjectName(QStringLiteral("entryWindows"));
     const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
     // The simple window shows the Chinese-calendar date of the chosen day.
     ledger::TFinaEntryForm::setLunarText(&organizer::lunarDateText);
-    page_ = new TBookkeepingPage(&window);
-    page_->hide();
+    page_ = TBookkeepingPage::of(window);
     business_ = new ledger::TFinaBatchForm(env, window.prompts());
     simple_ = new ledger::TFinaBatchSimpleForm(env, window.prompts());
     for (ledger::TFinaEntryForm* form : {static_cast<ledger::TFinaEntryForm*>(business_),
@@ -66,28 +61,16 @@ ledger::TFinaEntryForm* EntryWindows::current() const {
     return business_;
 }
 
-void EntryWindows::showBookkeepingPage() {
-    window_.showPage(kBookkeepingPage);
-    if (TNavPage* nav = window_.navPage(kBookkeepingPage))
-        nav->showContent(page_);
-}
-
 void EntryWindows::openNew(int kind) {
-    showBookkeepingPage();
     ledger::TFinaEntryForm* form = current();
-    page_->dock()->showDocked(form);
-    if (!form->openNew(kind))
-        page_->dock()->hideAll();
+    page_->openDocked(form, [form, kind] { return form->openNew(kind); });
 }
 
-void EntryWindows::editBatch(int batchNo) {
-    showBookkeepingPage();
+bool EntryWindows::editBatch(int batchNo) {
     const int mode = ledger::editDialogFor(dm_.conn(), batchNo, dm_.pickLists().entryMode());
     ledger::TFinaEntryForm* form =
         mode == ledger::kSimpleInput ? static_cast<ledger::TFinaEntryForm*>(simple_) : business_;
-    page_->dock()->showDocked(form);
-    if (!form->openBatch(batchNo))
-        page_->dock()->hideAll();
+    return page_->openDocked(form, [form, batchNo] { return form->openBatch(batchNo); });
 }
 
 void EntryWindows::switchInputMode(int entryMode, int batchNo) {

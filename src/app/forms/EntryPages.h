@@ -37,10 +37,9 @@ public:
     // The three actions: a new income (kind 1) or expense (kind 2) in the window of the current
     // input mode; an edit of an income or expense batch in the window its lines allow.
     void openNew(int kind);
-    void editBatch(int batchNo);
+    bool editBatch(int batchNo);
 
 private:
-    void showBookkeepingPage();
     void switchInputMode(int entryMode, int batchNo);
 
     TfrmMain& window_;

@@ -1,43 +1,19 @@
 #include "JournalPage.h"
 
+#include "JournalActions.h"
+#include "LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
-#include "uBasePage.h"
+#include "uBookkeepingPage.h"
 #include "uMain.h"
-
-#include <QVBoxLayout>
 
 namespace tavenor::app {
 
-namespace {
-
-// The journal as a page of the page frame: every visit runs the page-entry step.
-class TJournalHost : public TBasePage {
-public:
-    TJournalHost(reports::TFinaLogPage* journal, QWidget* parent) : TBasePage(parent), journal_(journal) {
-        setObjectName(QStringLiteral("pgFinaLog"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        journal->setParent(this);
-        layout->addWidget(journal);
-    }
-
-protected:
-    void refresh() override { journal_->enterPage(); }
-
-private:
-    reports::TFinaLogPage* journal_;
-};
-
-constexpr int kBookkeepingPage = 2;
-
-} // namespace
-
-reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm) {
+reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledger) {
     auto* journal = new reports::TFinaLogPage(
         reports::TJournalEnv{dm.conn(), dm.ledgerDicts, dm.settings(), window.prompts(), &dm.closing});
-    TNavPage* nav = window.navPage(kBookkeepingPage);
-    auto* host = new TJournalHost(journal, nav);
-    nav->setHomePage(host);
+    TBookkeepingPage::of(window)->setJournal(journal);
+    if (ledger)
+        new TJournalActions(window, dm, journal, ledger->entry, ledger->speciBusi);
 
     QObject::connect(&window, &TfrmMain::workingFaceOpening, journal,
                      [journal, &dm] {

@@ -1,7 +1,8 @@
 #pragma once
-// Puts the journal (reports::TFinaLogPage) on the 记账 page of the main window: it is what the
-// page shows until an entry window takes its place, it opens with quick view 1 in the account
-// style after login, reloads on message 1128 and is rebuilt at the next visit after 1129.
+// Puts the journal (reports::TFinaLogPage) on the 记账 page of the main window, below the docked
+// entry windows: it opens with quick view 1 in the account style after login, reloads on
+// message 1128 and is rebuilt at the next visit after 1129. Given the ledger windows, its menu
+// edits, deletes, corrects and explains rows through them (TJournalActions).
 
 namespace tavenor::reports {
 class TFinaLogPage;
@@ -9,9 +10,11 @@ class TFinaLogPage;
 
 namespace tavenor::app {
 
+struct LedgerWindows;
 class TDM;
 class TfrmMain;
 
-reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm);
+reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm,
+                                          const LedgerWindows* ledger = nullptr);
 
 } // namespace tavenor::app

@@ -2,6 +2,7 @@
 
 #include "EntryPages.h"
 
+#include "ScheduleEntry.h"
 #include "SpeciBusiEntry.h"
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
@@ -108,6 +109,7 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
             (*itemPage)->showKind(int(e.wParam));
     });
     w.entry = installEntryWindows(window, dm, w.finaItemSelect);
+    w.schedules = new TScheduleEntry(window, dm, w.finaInfoSelect, w.finaItemSelect);
     return w;
 }
 

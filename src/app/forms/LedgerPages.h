@@ -14,6 +14,7 @@ namespace tavenor::app {
 class EntryWindows;
 class TDM;
 class TfrmMain;
+class TScheduleEntry;
 class TSpeciBusiEntry;
 
 // The shared ledger windows, alive as long as the main window.
@@ -24,6 +25,7 @@ struct LedgerWindows {
     // The income and expense windows with the 记账 page that docks them.
     EntryWindows* entry = nullptr;
     TSpeciBusiEntry* speciBusi = nullptr; // the special-business dialog and its entry points
+    TScheduleEntry* schedules = nullptr;  // the schedule list and its editor
 };
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm);

@@ -5,46 +5,15 @@
 #include "ledger/forms/uSpeciBusi.h"
 #include "organizer/DateCn.h"
 #include "uBasePage.h"
+#include "store/forms/DockHost.h"
+#include "uBookkeepingPage.h"
 #include "uMain.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace tavenor::app {
-
-namespace {
-
-constexpr int kBookkeepingPage = 2;
-const QString kTranAction = QStringLiteral("FinaLogTranAction");
-
-// The place in the 記账 page's content where the one business dialog docks while an item of
-// the side bar that opens it is chosen.
-class TSpeciBusiHostPage : public TBasePage {
-public:
-    TSpeciBusiHostPage(ledger::TSpeciBusiForm* form, QWidget* parent)
-        : TBasePage(parent), form_(form) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-
-protected:
-    // Taking the dialog over keeps what it shows: coming back to the page does not reset it.
-    void refresh() override {
-        if (form_->parentWidget() == this)
-            return;
-        const bool visible = form_->isVisible();
-        form_->setParent(this);
-        layout()->addWidget(form_);
-        form_->setVisible(visible);
-    }
-
-private:
-    ledger::TSpeciBusiForm* form_;
-};
-
-} // namespace
 
 TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* picker)
     : QObject(&window), window_(window), dm_(dm) {
@@ -55,7 +24,10 @@ TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSel
     connect(form_, &ledger::TSpeciBusiForm::saved, this,
             [this] { postMainMessage(&window_, MainMessage::RefreshFinaBatch); });
 
-    // The side bar's items dock the dialog; a click opens its kind.
+    page_ = TBookkeepingPage::of(window);
+    page_->dock()->dock(form_);
+
+    // The side bar's items open their kind in the dialog docked on the 记账 page.
     const struct {
         const char* action;
         std::function<void()> open;
@@ -66,24 +38,11 @@ TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSel
         {"FinaLogNewBackOutAction", [this] { openRepaymentEntry(ledger::kSpeciBackOut); }},
         {"FinaLogNewBackInAction", [this] { openRepaymentEntry(ledger::kSpeciBackIn); }},
     };
-    for (const auto& item : items) {
-        const QString action = QString::fromLatin1(item.action);
-        auto open = item.open;
-        window.setItemPage(action, [this, action, open](QWidget* parent) -> TBasePage* {
-            auto* page = new TSpeciBusiHostPage(form_, parent);
-            // A click that made the page opens the kind once the page is in place (an entry
-            // point that selected the item runs its own opening instead).
-            if (!pending_)
-                QMetaObject::invokeMethod(this, open, Qt::QueuedConnection);
-            if (TNavPage* nav = window_.navPage(kBookkeepingPage))
-                if (QAction* a = nav->findChild<QAction*>(action))
-                    connect(a, &QAction::triggered, this, [this, open] {
-                        if (!pending_)
-                            open();
-                    });
-            return page;
+    for (const auto& item : items)
+        window.setItemPage(QString::fromLatin1(item.action), [open = item.open](QWidget*) -> TBasePage* {
+            open();
+            return nullptr; // the 记账 page shows it
         });
-    }
 
     tranMenu_ = new QMenu(&window);
     tranMenu_->setObjectName(QStringLiteral("FinaLogTranMenu"));
@@ -108,38 +67,20 @@ TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSel
     }
 }
 
-bool TSpeciBusiEntry::dockAndRun(const QString& action, std::function<bool()> open) {
-    if (!window_.showPage(kBookkeepingPage))
-        return false;
-    TNavPage* nav = window_.navPage(kBookkeepingPage);
-    if (nav && nav->currentAction() != action) {
-        // Selecting the item docks the dialog; its own click handler stays quiet meanwhile.
-        pending_ = open;
-        nav->selectItem(action);
-        pending_ = nullptr;
-    }
-    return open();
+bool TSpeciBusiEntry::dockAndRun(const std::function<bool()>& open) {
+    return page_->openDocked(form_, open);
 }
 
 void TSpeciBusiEntry::openNew(int busiProp) {
-    const bool repayment = busiProp == ledger::kSpeciBackOut || busiProp == ledger::kSpeciBackIn;
-    const char* action = busiProp == ledger::kSpeciPreOut  ? "FinaLogPreoutAction"
-                         : busiProp == ledger::kSpeciPreIn ? "FinaLogPreinAction"
-                         : repayment                       ? (busiProp == ledger::kSpeciBackOut
-                                                                  ? "FinaLogNewBackOutAction"
-                                                                  : "FinaLogNewBackInAction")
-                                                           : "FinaLogTranAction";
-    dockAndRun(QString::fromLatin1(action), [this, busiProp] { return form_->openNew(busiProp); });
+    dockAndRun([this, busiProp] { return form_->openNew(busiProp); });
 }
 
 void TSpeciBusiEntry::openRepaymentEntry(int busiProp) {
-    dockAndRun(QString::fromLatin1(busiProp == ledger::kSpeciBackOut ? "FinaLogNewBackOutAction"
-                                                                     : "FinaLogNewBackInAction"),
-               [this, busiProp] { return form_->openRepaymentEntry(busiProp); });
+    dockAndRun([this, busiProp] { return form_->openRepaymentEntry(busiProp); });
 }
 
 bool TSpeciBusiEntry::openEdit(int speciId) {
-    return dockAndRun(kTranAction, [this, speciId] { return form_->openEdit(speciId); });
+    return dockAndRun([this, speciId] { return form_->openEdit(speciId); });
 }
 
 bool TSpeciBusiEntry::openEditOfBatch(qint64 batchId) {
@@ -151,24 +92,30 @@ bool TSpeciBusiEntry::openEditOfBatch(qint64 batchId) {
     return openEdit(speciId);
 }
 
-bool TSpeciBusiEntry::openRepaymentOfBatch(qint64 batchId) {
-    const int speciId = ledger::speciIdOfBatch(dm_.conn(), batchId);
+bool TSpeciBusiEntry::openRepayment(int speciId) {
     if (speciId == 0) {
         window_.prompts().warn(ledger::kMsgSpeciNotLoan);
         return false;
     }
-    return dockAndRun(kTranAction, [this, speciId] { return form_->openRepaymentOf(speciId); });
+    return dockAndRun([this, speciId] { return form_->openRepaymentOf(speciId); });
 }
 
-bool TSpeciBusiEntry::markRepaidOfBatch(qint64 batchId) {
-    const ledger::PostingOutcome r =
-        ledger::markLoanRepaid(dm_.conn(), ledger::speciIdOfBatch(dm_.conn(), batchId));
+bool TSpeciBusiEntry::openRepaymentOfBatch(qint64 batchId) {
+    return openRepayment(ledger::speciIdOfBatch(dm_.conn(), batchId));
+}
+
+bool TSpeciBusiEntry::markRepaid(int speciId) {
+    const ledger::PostingOutcome r = ledger::markLoanRepaid(dm_.conn(), speciId);
     if (!r.ok()) {
         window_.prompts().warn(r.refusal);
         return false;
     }
     postMainMessage(&window_, MainMessage::RefreshFinaBatch);
     return true;
+}
+
+bool TSpeciBusiEntry::markRepaidOfBatch(qint64 batchId) {
+    return markRepaid(ledger::speciIdOfBatch(dm_.conn(), batchId));
 }
 
 bool TSpeciBusiEntry::isLendingBatch(const QString& batchName) {

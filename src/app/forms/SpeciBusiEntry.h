@@ -21,6 +21,7 @@ class TSpeciBusiForm;
 
 namespace tavenor::app {
 
+class TBookkeepingPage;
 class TDM;
 class TfrmMain;
 
@@ -39,9 +40,12 @@ public:
     // FinaLogEditAction for batches of types 3 to 8: the business the batch belongs to.
     bool openEdit(int speciId);
     bool openEditOfBatch(qint64 batchId);
-    // FinaLogBackOutAction / FinaLogBackInAction: the repayment of the loan a batch belongs to.
+    // FinaLogBackOutAction / FinaLogBackInAction: the repayment of a loan, by its SpeciID or by
+    // the ID of one of its batches.
+    bool openRepayment(int speciId);
     bool openRepaymentOfBatch(qint64 batchId);
-    // "设为已还款": marks the loan a batch belongs to as repaid; false after a warning.
+    // "设为已还款": marks a loan repaid; false after a warning.
+    bool markRepaid(int speciId);
     bool markRepaidOfBatch(qint64 batchId);
     // Which of these apply to a batch of the journal, by its name.
     static bool isLendingBatch(const QString& batchName);   // 借出归还
@@ -49,15 +53,14 @@ public:
     static bool isLoanBatch(const QString& batchName);      // 设为已还款
 
 private:
-    // Shows the 记账 page with the item whose host docks the form, and runs `open` there.
-    bool dockAndRun(const QString& action, std::function<bool()> open);
+    // Brings the 记账 page up with the form docked on it, and runs `open` there.
+    bool dockAndRun(const std::function<bool()>& open);
 
     TfrmMain& window_;
     TDM& dm_;
+    TBookkeepingPage* page_;
     ledger::TSpeciBusiForm* form_;
     QMenu* tranMenu_;
-    std::function<bool()> pending_;
-    bool lastResult_ = false;
 };
 
 } // namespace tavenor::app

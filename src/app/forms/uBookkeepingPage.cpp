@@ -1,10 +1,17 @@
 #include "uBookkeepingPage.h"
 
+#include "reports/forms/uFinaLog.h"
 #include "store/forms/DockHost.h"
+#include "uMain.h"
+#include "uNavPage.h"
 
 #include <QVBoxLayout>
 
 namespace tavenor::app {
+
+namespace {
+constexpr int kBookkeepingTab = 2;
+}
 
 TBookkeepingPage::TBookkeepingPage(QWidget* parent) : TBasePage(parent) {
     setObjectName(QStringLiteral("pageBookkeeping"));
@@ -15,7 +22,22 @@ TBookkeepingPage::TBookkeepingPage(QWidget* parent) : TBasePage(parent) {
     layout_->addStretch(1);
 }
 
-void TBookkeepingPage::setJournal(QWidget* journal) {
+TBookkeepingPage* TBookkeepingPage::of(TfrmMain& window) {
+    TNavPage* nav = window.navPage(kBookkeepingTab);
+    if (!nav)
+        return nullptr;
+    if (auto* page = qobject_cast<TBookkeepingPage*>(nav->homePage()))
+        return page;
+    auto* page = new TBookkeepingPage(nav);
+    page->bringUp_ = [&window, nav, page] {
+        window.showPage(kBookkeepingTab);
+        nav->showContent(page);
+    };
+    nav->setHomePage(page);
+    return page;
+}
+
+void TBookkeepingPage::setJournal(reports::TFinaLogPage* journal) {
     if (journal_ || !journal)
         return;
     journal_ = journal;
@@ -23,6 +45,23 @@ void TBookkeepingPage::setJournal(QWidget* journal) {
     // The journal takes the room the stretch held.
     delete layout_->takeAt(layout_->count() - 1);
     layout_->addWidget(journal, 1);
+    connect(journal, &reports::TFinaLogPage::filterChanging, dock_, &store::TDockHost::hideAll);
+}
+
+bool TBookkeepingPage::openDocked(QWidget* window, const std::function<bool()>& open) {
+    if (bringUp_)
+        bringUp_();
+    dock_->showDocked(window);
+    if (open && !open()) {
+        dock_->hideAll();
+        return false;
+    }
+    return true;
+}
+
+void TBookkeepingPage::refresh() {
+    if (journal_)
+        journal_->enterPage();
 }
 
 } // namespace tavenor::app

@@ -1,10 +1,16 @@
 #pragma once
-// TBookkeepingPage: what the 记账 page shows for its entry actions: the docked entry windows on
-// top (one visible at a time: income and expense, and every other entry window that docks in
-// the same host), the journal below.
+// TBookkeepingPage: the 记账 page as one page. The entry windows dock on top (income and
+// expense, special businesses, the schedules, the balance correction: one visible at a time),
+// the journal fills the rest below. A filter of the journal that changes hides the docked
+// window before the journal runs; every visit of the page runs the journal's page entry.
 
 #include "uBasePage.h"
 
+#include <functional>
+
+namespace tavenor::reports {
+class TFinaLogPage;
+}
 namespace tavenor::store {
 class TDockHost;
 }
@@ -13,19 +19,34 @@ class QVBoxLayout;
 
 namespace tavenor::app {
 
+class TfrmMain;
+
 class TBookkeepingPage : public TBasePage {
     Q_OBJECT
 public:
     explicit TBookkeepingPage(QWidget* parent = nullptr);
+
+    // The page of the main window's 记账 tab, made (and set as that tab's home page) the first
+    // time it is asked for.
+    static TBookkeepingPage* of(TfrmMain& window);
+
     store::TDockHost* dock() const { return dock_; }
     // Places the journal below the entry windows.
-    void setJournal(QWidget* journal);
-    QWidget* journal() const { return journal_; }
+    void setJournal(reports::TFinaLogPage* journal);
+    reports::TFinaLogPage* journal() const { return journal_; }
+
+    // Brings the page into view and docks `window` on top of the journal, every other docked
+    // window hidden; then runs `open`, and hides the window again when it refuses to open.
+    bool openDocked(QWidget* window, const std::function<bool()>& open);
+
+protected:
+    void refresh() override;
 
 private:
     QVBoxLayout* layout_;
     store::TDockHost* dock_;
-    QWidget* journal_ = nullptr;
+    reports::TFinaLogPage* journal_ = nullptr;
+    std::function<void()> bringUp_;
 };
 
 } // namespace tavenor::app

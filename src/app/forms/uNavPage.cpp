@@ -118,6 +118,9 @@ bool TNavPage::selectItem(const QString& group, const QString& caption) {
 void TNavPage::showContent(TBasePage* page) {
     if (content_->indexOf(page) < 0)
         content_->addWidget(page);
+    // The home page on view again: a later visit refreshes it, not the item page left.
+    if (page == home_)
+        currentAction_.clear();
     content_->setCurrentWidget(page);
     page->activate();
 }

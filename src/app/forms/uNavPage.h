@@ -34,6 +34,7 @@ public:
     void showContent(TBasePage* page);
     // The page shown while no item is chosen (in place of the page's caption).
     void setHomePage(TBasePage* page);
+    TBasePage* homePage() const { return home_; }
     // Refreshes the shown page (the page came into view again).
     void refresh();
     // Items do nothing until a user has logged in.

@@ -245,6 +245,7 @@ void TFinaLogPage::popupMenu(const QPoint& globalPos) {
     const bool hasRows = currentGrid()->model()->rowCount() > 0;
     for (const char* name : {"FinaLogEditAction", "FinaLogDelBackAction", "FinaLogEditBalAction"})
         actions_.value(QString::fromLatin1(name))->setEnabled(hasRows);
+    Q_EMIT menuOpening();
     pmFinaLog_->popup(globalPos);
 }
 

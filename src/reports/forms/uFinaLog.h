@@ -91,6 +91,8 @@ Q_SIGNALS:
     void detailRequested(int row, const QPoint& globalPos);
     // A run finished (rows, totals and label are new).
     void journalRan();
+    // The journal menu is about to pop up: actions that depend on the row are enabled now.
+    void menuOpening();
 
 private:
     void buildControls();
