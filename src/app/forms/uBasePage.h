@@ -12,6 +12,9 @@ public:
     using QWidget::QWidget;
     // Called by navigation each time the page is shown: load() once, then refresh().
     void activate();
+    // Called by navigation after activate() when a side-bar item shows this page; a page shown
+    // by several items (the query page) learns which one.
+    virtual void showItem(const QString& caption) { Q_UNUSED(caption); }
 
 protected:
     virtual void load() {}

@@ -93,12 +93,25 @@ void TNavPage::runItem(const NavItem& item) {
         page = factory_ ? factory_(item, content_) : nullptr;
         if (!page)
             return; // a command, already run
-        content_->addWidget(page);
+        // Several items may share one page (the tabs of the query page).
+        if (content_->indexOf(page) < 0)
+            content_->addWidget(page);
         pages_.insert(item.action, page);
     }
     currentAction_ = item.action;
     content_->setCurrentWidget(page);
     page->activate();
+    page->showItem(item.caption);
+}
+
+void TNavPage::markItem(const QString& action, TBasePage* page) {
+    for (QAction* a : actions_)
+        a->setChecked(a->objectName() == action);
+    if (content_->indexOf(page) < 0)
+        content_->addWidget(page);
+    pages_.insert(action, page);
+    currentAction_ = action;
+    content_->setCurrentWidget(page);
 }
 
 bool TNavPage::selectItem(const QString& action) {

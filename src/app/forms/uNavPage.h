@@ -28,6 +28,9 @@ public:
     bool selectItem(const QString& action);
     bool selectItem(const QString& group, const QString& caption);
     QString currentAction() const { return currentAction_; }
+    // Marks an item as chosen, showing `page` for it, without running it (a page that chose its
+    // own first item).
+    void markItem(const QString& action, TBasePage* page);
     TBasePage* itemPage(const QString& action) const { return pages_.value(action); }
     // Shows a page that several items share (the bookkeeping page of the entry windows),
     // adding it the first time; it is activated as an item page is.

@@ -1,0 +1,119 @@
+// The query page inside the main window: the 查询统计 button shows pgQuery; the first visit
+// chooses "账户变动查询" in the side bar; a side-bar item shows the tab plugged in at its position
+// and runs it; every visit runs the visit hooks; nothing runs before login.
+#include "AppTestSupport.h"
+#include "app/StandardHooks.h"
+#include "app/forms/QueryPage.h"
+#include "app/forms/uMain.h"
+#include "reports/forms/uQueryPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tavenor;
+using namespace tavenor::testing;
+
+class QueryPageInWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        folder_ = std::make_unique<ProgramFolder>();
+        dm_ = std::make_unique<app::TDM>(folder_->paths);
+        window_ = std::make_unique<app::TfrmMain>(*dm_, app::standardHooks(), &prompts_);
+        page_ = app::installQueryPage(*window_, *dm_);
+        runs_.clear();
+        visits_ = 0;
+        // A tab at a query position and one at a statistics position, as their owners plug them in.
+        for (int position : {0, 6}) {
+            auto* tab = new QLabel(QStringLiteral("tab %1").arg(position));
+            tab->setObjectName(QStringLiteral("plugged%1").arg(position));
+            QVERIFY(page_->setTab(position, tab, QStringLiteral("caption")));
+        }
+        page_->setSideBarEntry(QStringLiteral("账户变动查询"), 0, [this] { runs_ << 0; });
+        page_->setSideBarEntry(QStringLiteral("收支科目统计"), 6, [this] { runs_ << 6; });
+        page_->addVisitHook([this] { ++visits_; });
+        QSignalSpy finished(window_.get(), &app::TfrmMain::startFinished);
+        window_->show();
+        QVERIFY(finished.wait(10000));
+    }
+    void cleanup() {
+        window_->close();
+        window_.reset();
+        dm_.reset();
+        folder_.reset();
+    }
+
+    void beforeLoginNothingRuns() {
+        QVERIFY(!window_->showPage(3));
+        QVERIFY(page_->chooseEntry(QStringLiteral("收支科目统计")));
+        QVERIFY(runs_.isEmpty());
+        QCOMPARE(page_->tabs()->currentIndex(), 6);
+    }
+
+    void firstVisitChoosesTheFirstEntryAndEveryVisitRunsTheHooks() {
+        login();
+        QVERIFY(window_->showPage(3));
+        auto* pgQuery = window_->findChild<QTabWidget*>(QStringLiteral("pgQuery"));
+        QVERIFY(pgQuery && pgQuery->isVisible());
+        QCOMPARE(pgQuery->count(), reports::TQueryPage::kTabCount);
+        QCOMPARE(pgQuery->currentIndex(), 0);
+        QCOMPARE(runs_, QList<int>{0});
+        QCOMPARE(visits_, 1);
+        QVERIFY(window_->findChild<QAction*>(QStringLiteral("QueryFinaChangeAction"))->isChecked());
+        QVERIFY(window_->showPage(1));
+        QVERIFY(window_->showPage(3));
+        QCOMPARE(visits_, 2);
+        QCOMPARE(runs_, QList<int>{0}); // a later visit does not choose again
+    }
+
+    void sideBarItemShowsItsTabAndRunsIt() {
+        login();
+        QVERIFY(window_->showPage(3));
+        QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("StatFinaItemAction")));
+        QCOMPARE(page_->tabs()->currentIndex(), 6);
+        QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("plugged6"));
+        QCOMPARE(runs_, (QList<int>{0, 6}));
+        // An unplugged position shows its placeholder.
+        QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("StatYearAction")));
+        QCOMPARE(page_->tabs()->currentIndex(), 11);
+        QVERIFY(page_->isPlaceholder(11));
+        QVERIFY(!page_->isPlaceholder(6));
+        // Back to the first item: the same page, its tab again.
+        QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("QueryFinaChangeAction")));
+        QCOMPARE(page_->tabs()->currentIndex(), 0);
+        QCOMPARE(runs_, (QList<int>{0, 6, 0}));
+        QCOMPARE(window_->navPage(3)->currentAction(), QStringLiteral("QueryFinaChangeAction"));
+    }
+
+    void replacingATabKeepsThePositions() {
+        auto* tab = new QLabel(QStringLiteral("again"));
+        QVERIFY(page_->setTab(6, tab, QStringLiteral("收支科目统计")));
+        QCOMPARE(page_->tab(6), tab);
+        QCOMPARE(page_->tabs()->count(), reports::TQueryPage::kTabCount);
+        QCOMPARE(page_->tabs()->tabText(6), QStringLiteral("收支科目统计"));
+        QLabel outside;
+        QVERIFY(!page_->setTab(12, &outside, QString()));
+    }
+
+private:
+    void login() {
+        QTest::keyClick(window_->findChild<QLineEdit*>(QStringLiteral("edLoginPwd")), Qt::Key_Return);
+        QVERIFY(dm_->loggedIn);
+    }
+
+    std::unique_ptr<ProgramFolder> folder_;
+    ScriptedPrompts prompts_;
+    std::unique_ptr<app::TDM> dm_;
+    std::unique_ptr<app::TfrmMain> window_;
+    reports::TQueryPage* page_ = nullptr;
+    QList<int> runs_;
+    int visits_ = 0;
+};
+
+QTEST_MAIN(QueryPageInWindowTest)
+#include "test_query_page.moc"
