@@ -110,7 +110,7 @@ void open(const QString& file) {
     store::PickLists lists;
     lists.load(db);
     SilentPrompts prompts;
-    const ledger::TLedgerEnv env{db, dicts, lists, nullptr};
+    const ledger::TLedgerEnv env{db, dicts, lists, prompts, nullptr};
     ledger::TFinaBatchForm business(env, prompts);
     ledger::TFinaBatchSimpleForm simple(env, prompts);
     QList<double> b, s;

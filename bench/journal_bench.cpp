@@ -135,7 +135,6 @@ int main(int argc, char** argv) {
     };
     auto referenceScript = [&]() {
         const store::GridStatement& s = page.currentGrid()->model()->statement();
-        const store::GridTotalsSpec spec = reports::journalTotalsSpec();
         const QString select = inlined(s.selectAllSql(), s.binds) + QStringLiteral(" LIMIT %1;").arg(kScreenRows);
         const QString totals =
             inlined(s.aggregateSql({QStringLiteral("count(*)"), QStringLiteral("a.FinaItemType"), QStringLiteral("a.CurType"),

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace tavenor::app {
@@ -12,14 +13,28 @@ using namespace tavenor::store;
 
 namespace {
 
-// Raised by the writer's busy handler, read by the progress handler of every check.
-std::atomic<bool> g_writeWaiting{false};
+// When the writer's busy handler last ran (steady clock, ms): a writer waited for the check's
+// read lock then. A moment rather than a flag, so a check that starts again cannot clear the
+// sign of a writer that is still waiting (it would then read on and the write would time out).
+std::atomic<qint64> g_writerWaitedAtMs{-1};
+constexpr qint64 kWriterQuietMs = 30; // the handler runs every 5 ms while a writer waits
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool writerWaiting() {
+    const qint64 at = g_writerWaitedAtMs.load();
+    return at >= 0 && steadyMs() - at < kWriterQuietMs;
+}
 
 constexpr int kWriterWaitRounds = 400; // × 5 ms: the two seconds of the usual busy timeout
 constexpr int kMaxFindings = 20;
 
 int onWriterBusy(void*, int rounds) {
-    g_writeWaiting.store(true);
+    g_writerWaitedAtMs.store(steadyMs());
     if (rounds >= kWriterWaitRounds)
         return 0;
     sqlite3_sleep(5);
@@ -32,7 +47,7 @@ struct ProgressContext {
 
 int onCheckProgress(void* p) {
     const auto* ctx = static_cast<ProgressContext*>(p);
-    return (ctx->cancel && ctx->cancel->load()) || g_writeWaiting.load() ? 1 : 0;
+    return (ctx->cancel && ctx->cancel->load()) || writerWaiting() ? 1 : 0;
 }
 
 bool isBusy(int code) {
@@ -54,7 +69,6 @@ Pass runOnce(const QString& path, ProgressContext& progress, QStringList& findin
         return Pass::Done;
     }
     sqlite3* handle = nativeHandle(db);
-    g_writeWaiting.store(false);
     sqlite3_progress_handler(handle, 4000, onCheckProgress, &progress);
     sqlite3_stmt* stmt = nullptr;
     Pass pass = Pass::Done;
@@ -105,7 +119,9 @@ IntegrityResult checkIntegrity(const QString& path, const std::atomic<bool>* can
         if (pass == Pass::Interrupted && !(cancel && cancel->load()))
             ++result.restarts;
         // Let the write (or whoever holds the lock) finish before reading again.
-        QThread::msleep(pass == Pass::Busy ? 20 : 50);
+        do
+            QThread::msleep(pass == Pass::Busy ? 20 : 50);
+        while (writerWaiting() && !(cancel && cancel->load()));
     }
     result.elapsedMs = timer.elapsed();
     return result;

@@ -59,6 +59,9 @@ inline const QString kMsgRunFromArchive =
     QStringLiteral("建议您先解压，再运行。只有解压后运行数据才能保存。");
 inline const QString kWelcomeHint = QStringLiteral(
     "欢迎您使用让您心动的理财软件！您可以感受记账的快乐与理财的挑战，命运的主宰！请先到右上角登录。");
+// The same welcome once logged in, without the request to log in.
+inline const QString kWelcomeHintLoggedIn = QStringLiteral(
+    "欢迎您使用让您心动的理财软件！您可以感受记账的快乐与理财的挑战，命运的主宰！");
 
 struct Stage1Result {
     bool ok = false;

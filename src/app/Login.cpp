@@ -27,6 +27,15 @@ LoginOutcome LoginGate::press(const QString& storedHash, const QString& typed) {
     return LoginOutcome::Accepted;
 }
 
+LoginOutcome LoginGate::answer(const SysConfig& cfg, const QString& typedAnswer) {
+    if (++attempts_ >= 4)
+        return LoginOutcome::CloseProgram;
+    if (!recoveryAnswerMatches(cfg, typedAnswer))
+        return LoginOutcome::WrongPassword;
+    attempts_ = 0;
+    return LoginOutcome::Accepted;
+}
+
 bool passwordMatches(const QString& storedHash, const QString& typed) {
     return verifySecret(storedHash, typed.trimmed());
 }

@@ -38,9 +38,16 @@ enum class LoginOutcome { Accepted, WrongPassword, CloseProgram };
 // button ends the program; a successful login sets it to 0, so after an idle lock the fourth
 // press does. The counter is tested before the password: a right password on that press still
 // ends the program.
+//
+// A recovery answer is a try like a press of the button: it counts on the same counter, so
+// nobody at the locked window can guess answers without end. A right answer proves the user
+// as a right password does and sets the counter to 0 likewise, so the login with the new
+// password that follows is not refused.
 class LoginGate {
 public:
     LoginOutcome press(const QString& storedHash, const QString& typed);
+    // WrongPassword stands for a wrong answer here.
+    LoginOutcome answer(const store::SysConfig& cfg, const QString& typedAnswer);
     int attempts() const { return attempts_; }
 
 private:

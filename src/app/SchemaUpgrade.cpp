@@ -1,6 +1,8 @@
 #include "SchemaUpgrade.h"
 
 #include "ledger/BalanceEngine.h"
+#include "store/ConfigStore.h"
+#include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/Template.h"
@@ -8,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace tavenor::app {
@@ -35,42 +40,100 @@ const TableDef& tableDef(const char* name) {
     return *t;
 }
 
-// Remakes a table in the shape it has at `version`, keeping every row and every column it
-// holds (columns unknown to this program keep their declared type). Indexes are made again
-// after the upgrade.
-void rebuildTable(const QSqlDatabase& db, const TableDef& table, int version) {
-    const QString name = table.name;
-    QStringList common;
-    QStringList extras;
-    QSqlQuery info = exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {name});
-    while (info.next()) {
-        const QString col = info.value(0).toString();
-        const ColumnDef* known = table.column(col);
-        if (known && version >= known->since) {
-            common << col;
-        } else if (!known) {
-            common << col;
-            extras << col + QLatin1Char(' ') + info.value(1).toString();
+// A table remake that failed: unlike a statement that finds its work already done, this
+// fails its step loudly and stops the upgrade.
+class RebuildFailed : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// ALTER TABLE … RENAME leaves the views that read a table as they are while this is on; it
+// goes off again on every path out.
+class LegacyAlterTable {
+public:
+    explicit LegacyAlterTable(const QSqlDatabase& db) : db_(db) {
+        exec(db_, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    }
+    ~LegacyAlterTable() {
+        try {
+            exec(db_, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        } catch (const DbError&) {
         }
     }
-    info.finish();
-    const QString temp = name + QStringLiteral("__rebuild");
-    const QString create = createTableSql(table, version, extras, temp);
-    const QVariant sequence =
-        tableExists(db, QStringLiteral("sqlite_sequence"))
-            ? scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
-            : QVariant();
-    exec(db, create);
-    const QString cols = common.join(QStringLiteral(", "));
-    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(temp, cols, name));
-    exec(db, QStringLiteral("DROP TABLE %1").arg(name));
-    // The view that reads this table keeps its text: the name it refers to comes back.
-    exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
-    exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, name));
-    exec(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
-    if (sequence.isValid())
-        exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
-             {sequence, name});
+    LegacyAlterTable(const LegacyAlterTable&) = delete;
+    LegacyAlterTable& operator=(const LegacyAlterTable&) = delete;
+
+private:
+    const QSqlDatabase& db_;
+};
+
+// The declared type of a column this program does not know (an older program or another tool
+// added it), as SQL that cannot be more than a type: a plain type name with an optional size
+// stays as it is, anything else becomes the affinity the engine gave it, so the column keeps
+// storing its values as before.
+QString safeDeclaredType(const QString& declared) {
+    static const QRegularExpression plain(QStringLiteral(
+        "^[A-Za-z_][A-Za-z0-9_ ]*(\\(\\s*[+-]?[0-9]+\\s*(,\\s*[+-]?[0-9]+\\s*)?\\))?$"));
+    const QString type = declared.trimmed();
+    if (type.isEmpty() || plain.match(type).hasMatch())
+        return type;
+    const QString upper = type.toUpper();
+    if (upper.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (upper.contains(QLatin1String("CHAR")) || upper.contains(QLatin1String("CLOB")) ||
+        upper.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (upper.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA")) ||
+        upper.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+// Remakes a table in the shape it has at `version`, keeping every row and every column it
+// holds (columns unknown to this program keep their declared type). Indexes are made again
+// after the upgrade. Names read from the file enter the SQL text quoted.
+void rebuildTable(const QSqlDatabase& db, const TableDef& table, int version) {
+    try {
+        const LegacyAlterTable legacy(db);
+        const QString name = table.name;
+        QStringList common;
+        QStringList extras;
+        QSqlQuery info =
+            exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {name});
+        while (info.next()) {
+            const QString col = info.value(0).toString();
+            const ColumnDef* known = table.column(col);
+            if (known && version >= known->since) {
+                common << quoteIdentifier(col);
+            } else if (!known) {
+                common << quoteIdentifier(col);
+                extras << quoteIdentifier(col) + QLatin1Char(' ') + safeDeclaredType(info.value(1).toString());
+            }
+        }
+        info.finish();
+        const QString temp = name + QStringLiteral("__rebuild");
+        const QVariant sequence =
+            tableExists(db, QStringLiteral("sqlite_sequence"))
+                ? scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name})
+                : QVariant();
+        exec(db, createTableSql(table, version, extras, temp));
+        const QString cols = common.join(QStringLiteral(", "));
+        exec(db, QStringLiteral("INSERT INTO ") + quoteIdentifier(temp) + QStringLiteral(" (") + cols +
+                     QStringLiteral(") SELECT ") + cols + QStringLiteral(" FROM ") + quoteIdentifier(name));
+        exec(db, QStringLiteral("DROP TABLE ") + quoteIdentifier(name));
+        // The view that reads this table keeps its text: the name it refers to comes back.
+        exec(db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(temp) + QStringLiteral(" RENAME TO ") +
+                     quoteIdentifier(name));
+        if (sequence.isValid())
+            exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                 {sequence, name});
+    } catch (const RebuildFailed&) {
+        throw;
+    } catch (const DbError& e) {
+        throw RebuildFailed(QStringLiteral("重建表 %1 失败：%2").arg(table.name, e.message()), e.nativeCode());
+    }
 }
 
 Op sql(const char* text) {
@@ -101,8 +164,9 @@ Op addColumns(const char* table, std::initializer_list<const char*> columns) {
             return;
         }
         for (const QString& n : names)
-            exec(env.db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                             .arg(def.name, columnDefinitionSql(def, *def.column(n), env.version)));
+            exec(env.db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(def.name) +
+                             QStringLiteral(" ADD COLUMN ") +
+                             columnDefinitionSql(def, *def.column(n), env.version));
     };
 }
 
@@ -187,10 +251,13 @@ void moveOldAutomaticCopies(const StepEnv& env) {
     }
 }
 
+// The item counter follows the largest item number, but never goes back: numbers of purged
+// items above it stay handed out.
 void resyncItemCounter(const StepEnv& env) {
-    const QVariant maxId = scalar(env.db, QStringLiteral("SELECT max(FinaItemID) FROM dFinaItemInfo"));
+    const QVariant maxId = scalar(env.db, QStringLiteral("SELECT coalesce(max(FinaItemID), 0) FROM dFinaItemInfo"));
     const int changed = exec(env.db,
-                             QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = 'FinaItemID'"),
+                             QStringLiteral("UPDATE dIDInfo SET IDValue = max(coalesce(IDValue, 0), ?) "
+                                            "WHERE IDType = 'FinaItemID'"),
                              {maxId})
                             .numRowsAffected();
     if (changed == 0)
@@ -272,10 +339,7 @@ const QList<int>& upgradeSteps() {
 UpgradeReport upgradeSchema(const QSqlDatabase& db, const AppPaths& paths,
                             const UpgradeObserver& observer) {
     UpgradeReport report;
-    QSqlQuery cfg = exec(db, QStringLiteral("SELECT * FROM dSysCfg LIMIT 1"));
-    const QString text = cfg.next() ? cfg.value(cfg.record().indexOf(QStringLiteral("SqlVer"))).toString()
-                                    : QString();
-    cfg.finish();
+    const QString text = readSysConfig(db).sqlVer;
     bool ok = false;
     report.fileVersion = versionFromText(text, &ok);
     if (!ok) {
@@ -293,9 +357,28 @@ UpgradeReport upgradeSchema(const QSqlDatabase& db, const AppPaths& paths,
         return report;
     }
 
+    // A copy of the file as it is, so a wrong transformation can be undone.
+    report.safetyCopy = QFileInfo(paths.closingCopy()).absolutePath() +
+                        QStringLiteral("/data_before_upgrade_%1_%2.dat")
+                            .arg(QString::number(report.fileVersion),
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    try {
+        copyDataFile(db.databaseName(), report.safetyCopy);
+    } catch (const DbError& e) {
+        report.outcome = UpgradeOutcome::NoSafetyCopy;
+        report.message = QStringLiteral("升级数据之前，不能在安全文件夹中保存数据文件的副本（%1）。"
+                                        "为了不冒丢失数据的险，软件没有升级数据，也不能打开它。"
+                                        "请腾出磁盘空间后再启动。")
+                             .arg(e.message());
+        report.safetyCopy.clear();
+        return report;
+    }
+
     report.outcome = UpgradeOutcome::Upgraded;
     if (observer.started)
         observer.started();
+    int reached = report.fileVersion; // every step up to here is done or found done
+    QString stamp = QString::fromLatin1(kSchemaVersionText);
     for (const Step& step : steps()) {
         if (report.fileVersion >= step.threshold)
             continue;
@@ -306,13 +389,29 @@ UpgradeReport upgradeSchema(const QSqlDatabase& db, const AppPaths& paths,
                 op(env);
             tx.commit();
             report.stepsDone << step.threshold;
+        } catch (const RebuildFailed& e) {
+            // Undone whole; the file is stamped with the version it really has, so the next
+            // start tries this step again, and the program does not run on a half-made schema.
+            report.stepsFailed << step.threshold;
+            report.outcome = UpgradeOutcome::StepFailed;
+            report.message = QStringLiteral("数据升级没有完成：第 %1 步出错（%2）。这一步已经撤销，"
+                                            "下次启动时会再试。升级前的数据副本保存在：%3")
+                                 .arg(QString::number(step.threshold), e.message(),
+                                      QDir::toNativeSeparators(report.safetyCopy));
+            if (reached != report.fileVersion)
+                stamp = QString::number(reached / 1000.0, 'f', 3);
+            else
+                stamp.clear();
+            break;
         } catch (const DbError&) {
             report.stepsSkipped << step.threshold;
         }
+        reached = step.threshold;
         if (observer.betweenSteps)
             observer.betweenSteps();
     }
-    exec(db, QStringLiteral("UPDATE dSysCfg SET SqlVer = ?"), {QString::fromLatin1(kSchemaVersionText)});
+    if (!stamp.isEmpty())
+        exec(db, QStringLiteral("UPDATE dSysCfg SET SqlVer = ?"), {stamp});
     return report;
 }
 

@@ -29,6 +29,8 @@ bool upgradeDataFile(TDM& dm, UserPrompts& ui) {
         ui.openUrl(store::siteUrl(dm.settings(), QStringLiteral("download.html")));
         return false;
     case UpgradeOutcome::UnreadableVersion:
+    case UpgradeOutcome::NoSafetyCopy:
+    case UpgradeOutcome::StepFailed:
         ui.warn(report.message);
         return false;
     default:

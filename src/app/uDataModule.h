@@ -60,6 +60,7 @@ public:
     bool closing = false;   // shut-down has begun; every wait loop ends
     bool started = false;   // stage 3 is done
     bool loggedIn = false;  // the working face is open
+    bool loggingIn = false; // a typed password is being checked (the window keeps painting)
     bool upgrading = false; // the schema upgrade runs; a close request is ignored
     bool checkIdle = false; // idle lock switched on
     int idleSeconds = 120;  // idle time before the lock

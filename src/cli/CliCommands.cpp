@@ -11,6 +11,7 @@
 #include "ledger/BalanceEngine.h"
 #include "store/AmountInput.h"
 #include "store/AppPaths.h"
+#include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/DataFileLock.h"
 #include "store/Database.h"
@@ -41,22 +42,11 @@ QStringList userTables(const QSqlDatabase& db) {
     return names;
 }
 
-QString quoteIdentifier(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 int cmdInfo(CliContext& ctx) {
     QSqlDatabase db = openForReading(ctx);
-    QSqlQuery cfg = exec(db, QStringLiteral("SELECT * FROM dSysCfg LIMIT 1"));
-    const QSqlRecord rec = cfg.record();
-    const bool hasRow = cfg.next();
-    auto field = [&](const char* name) {
-        const int i = rec.indexOf(QString::fromLatin1(name));
-        return hasRow && i >= 0 ? cfg.value(i).toString() : QString();
-    };
-    ctx.out << "schema version\t" << field("SqlVer") << '\n';
-    ctx.out << "title\t" << field("SoftTitle") << '\n';
+    const SysConfig cfg = readSysConfig(db);
+    ctx.out << "schema version\t" << cfg.sqlVer << '\n';
+    ctx.out << "title\t" << cfg.softTitle << '\n';
     const FileForm form = detectFileForm(ctx.dataFile);
     ctx.out << "form\t" << (form == FileForm::Stored ? "stored" : "plain") << '\n';
     for (const QString& table : userTables(db))

@@ -162,7 +162,7 @@ int cmdJournal(CliContext& ctx) {
             ctx.out << cells.join(QLatin1Char('\t')) << '\n';
         }
     }
-    const QString totals = journalTotalsText(store::readTotalsGroups(db, s, journalTotalsSpec()), currencies);
+    const QString totals = journalTotalsText(store::readTotalsGroups(db, s, journalTotalsRule()), currencies);
     if (!totals.isEmpty())
         ctx.out << totals.trimmed() << '\n';
     store::closeDatabase(db);

@@ -137,7 +137,8 @@ ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, cons
         return ActionResult::fail(kMsgBadAccountType);
     QString name = draft.name;
     if (const QString problem = checkName(name, QStringLiteral("dFinaInfo"),
-                                          QStringLiteral("FinaName"), {}, kMsgAccountNameTooLong);
+                                          QStringLiteral("FinaName"), kMsgAccountNameEmpty,
+                                          kMsgAccountNameTooLong);
         !problem.isEmpty())
         return ActionResult::fail(problem);
     // An empty balance field reads as 0, as a null balance does. Full-width digits are read;
@@ -216,6 +217,13 @@ void deleteAccount(const QSqlDatabase& db, int finaId) {
     exec(db, QStringLiteral("DELETE FROM tFinaBatch WHERE FinaID = ?"), {finaId});
     exec(db, QStringLiteral("DELETE FROM dFinaInfo WHERE FinaID = ?"), {finaId});
     tx.commit();
+}
+
+Money totalInBaseUnit(const QList<AccountRow>& accounts, const CurrencyCache& currencies) {
+    Money total;
+    for (const AccountRow& a : accounts)
+        total += curBalTran(a.curBal, currencies.rate(a.curType));
+    return total;
 }
 
 } // namespace tavenor::ledger

@@ -10,6 +10,7 @@
 // changed balance gets a "修改余额" batch dated now. Both go through the balance engine, so
 // batches dated later are shifted too.
 
+#include "Currencies.h"
 #include "LedgerText.h"
 #include "store/Money.h"
 
@@ -33,6 +34,7 @@ inline const QString kOpeningBatchName = QStringLiteral("开户");
 inline const QString kBalanceChangeBatchName = QStringLiteral("修改余额");
 inline const QDate kOpeningBatchDate{2009, 1, 1};
 
+inline const QString kMsgAccountNameEmpty = QStringLiteral("账户名称不能为空！");
 inline const QString kMsgAccountNameTooLong = QStringLiteral("账户名称不能超过%1个字！");
 inline const QString kMsgBalanceNotNumber = QStringLiteral("账户余额必须是数字！");
 inline const QString kMsgAccountGone = QStringLiteral("该账户已不存在，可能已被删除！");
@@ -80,6 +82,9 @@ QList<AccountRow> pickerAccounts(const QSqlDatabase& db, const QList<int>& types
                                  bool withBuiltIn);
 // The data module's lists: status 0 accounts of the types, by type and number.
 QList<AccountRow> activeAccounts(const QSqlDatabase& db, const QList<int>& types);
+// The accounts' balances converted to 元 at the currencies' rates and summed (the total line of
+// the accounts page).
+Money totalInBaseUnit(const QList<AccountRow>& accounts, const CurrencyCache& currencies);
 
 // What the account dialog hands over.
 struct AccountDraft {

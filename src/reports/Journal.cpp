@@ -212,7 +212,7 @@ QList<GridColumn> journalColumns(JournalStyle style) {
             column("MyMemo", "备注", K::Text, 120, false, false)};
 }
 
-store::GridTotalsSpec journalTotalsSpec() {
+store::GridTotalsRule journalTotalsRule() {
     return {{QStringLiteral("FinaItemType"), QStringLiteral("CurType")}, {QStringLiteral("OccurBal")}};
 }
 

@@ -58,7 +58,7 @@ store::GridStatement journalStatement(JournalStyle style, const JournalFilter& f
 // Columns, titles and formats of a style.
 QList<store::GridColumn> journalColumns(JournalStyle style);
 // The totals of both styles: amounts by business type and currency.
-store::GridTotalsSpec journalTotalsSpec();
+store::GridTotalsRule journalTotalsRule();
 // "【合计】 收入:120.5元 支出:30元 " — business-type text (sales and purchases as such), the
 // absolute sum without separators or sign, the currency name; empty without rows.
 QString journalTotalsText(const QList<store::GridTotalsGroup>& groups,

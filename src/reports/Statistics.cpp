@@ -24,6 +24,10 @@ QString convertedUnits(const QString& column) {
     return QStringLiteral("CAST(round(%1 * ifnull(r.CurRate, 1) * 10000) AS INTEGER)").arg(column);
 }
 
+// Detail lines are reached from the period's batches: "tFinaBatch a CROSS JOIN tFinaDetail b"
+// keeps that order (a range on the batches' date index, then the details of each batch); left
+// to itself the planner walks every detail of the books in item order to spare a sort.
+
 // Whole ten-thousandths back to the stored REAL of the amount (exact: the division rounds once).
 QString fromUnits(const QString& units) { return QStringLiteral("(%1) / 10000.0").arg(units); }
 
@@ -133,7 +137,7 @@ GridStatement itemStatStatement(StatKind kind, const QDate& from, const QDate& t
                        "  FROM (SELECT a.FinaItemType AS BatchType, b.FinaItemID, ") +
         convertedUnits(QStringLiteral("b.OccurBal")) +
         QStringLiteral(" AS u\n"
-                       "    FROM tFinaBatch a INNER JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
+                       "    FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                        "      LEFT JOIN ") +
         kRates +
         QStringLiteral(" r ON a.CurType = r.CurType\n"
@@ -188,7 +192,7 @@ GridStatement compareStatement(const QDate& from, const QDate& to) {
         fromUnits(sum) + QStringLiteral(" AS OccurBal,\n  iif(a.FinaItemType IN (1,3,5,7,9), ") + fromUnits(sum) +
         QStringLiteral(", NULL) AS AmtGet,\n  iif(a.FinaItemType IN (2,4,6,8,10), ") + fromUnits(sum) +
         QStringLiteral(", NULL) AS AmtPay\n"
-                       "FROM tFinaBatch a INNER JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
+                       "FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                        "  INNER JOIN dFinaItemInfo c ON b.FinaItemID = c.FinaItemID\n"
                        "  LEFT JOIN ") +
         kRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
@@ -213,7 +217,7 @@ QString compareSumText(const QDate& from, const QDate& to, Money income, Money e
 // ---- 收入分配分析 / 支出分配分析 ----------------------------------------------------------
 
 GridStatement distributionStatement(StatKind kind, DistributionMode mode, const QDate& from, const QDate& to) {
-    const QString from_ = QStringLiteral("FROM tFinaBatch a INNER JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
+    const QString from_ = QStringLiteral("FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                                          "  INNER JOIN dFinaItemInfo c ON b.FinaItemID = c.FinaItemID\n"
                                          "  LEFT JOIN ") +
                           kRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
@@ -254,7 +258,7 @@ QString distributionTitle(StatKind kind) {
     return kind == StatKind::Income ? QStringLiteral("收入分配分析") : QStringLiteral("支出分配分析");
 }
 
-QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare) {
+QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare, int maxSlices) {
     QList<PieSlice> positive;
     double whole = 0;
     for (const PieSlice& s : amounts)
@@ -265,8 +269,14 @@ QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare) {
     std::stable_sort(positive.begin(), positive.end(),
                      [](const PieSlice& a, const PieSlice& b) { return a.value > b.value; });
     QList<PieSlice> kept, small;
+    // An item itself named "其他" joins the gathered slice rather than stand beside it.
     for (const PieSlice& s : positive)
-        (s.value < whole * minShare ? small : kept) << s;
+        (s.value < whole * minShare || s.label == kOtherSlice ? small : kept) << s;
+    // Beyond the most slices a pie can label, the smallest join the others too.
+    if (kept.size() + (small.isEmpty() ? 0 : 1) > maxSlices) {
+        while (kept.size() > std::max(maxSlices - 1, 1))
+            small.prepend(kept.takeLast());
+    }
     if (small.size() == 1)
         kept << small.first();
     else if (!small.isEmpty()) {

@@ -67,14 +67,15 @@ QString distributionSumText(StatKind kind, const QDate& from, const QDate& to, M
 QString distributionTitle(StatKind kind);
 
 // A slice of a pie: the positive amounts only (a pie cannot show a negative share), biggest
-// first; slices below `minShare` of the whole are gathered into one slice "其他" at the end
-// (when that gathers two or more; a single small slice keeps its name).
+// first; slices below `minShare` of the whole, and the smallest beyond `maxSlices` slices, are
+// gathered into one slice "其他" at the end (when that gathers two or more; a single small slice
+// keeps its name), and so is an item itself named "其他".
 struct PieSlice {
     QString label;
     double value = 0;
 };
 inline const QString kOtherSlice = QStringLiteral("其他");
-QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare = 0.03);
+QList<PieSlice> pieSlices(const QList<PieSlice>& amounts, double minShare = 0.03, int maxSlices = 10);
 
 // ---- 月份收支统计 / 年度收支统计 ----------------------------------------------------------
 // finaId 0: every account ("所有").

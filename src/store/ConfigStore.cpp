@@ -2,9 +2,11 @@
 
 #include "Database.h"
 #include "PasswordHash.h"
+#include "Template.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace tavenor::store {
 
@@ -45,12 +47,18 @@ bool protectStoredSecrets(const QSqlDatabase& db) {
     const SysConfig cfg = readSysConfig(db);
     bool changed = false;
     Transaction tx(db);
-    for (const auto& [column, stored] :
-         {std::pair{QStringLiteral("LoginPwd"), cfg.loginPwd},
-          std::pair{QStringLiteral("PwdAnswer"), cfg.pwdAnswer}}) {
-        if (stored.isEmpty() || isSecretHash(stored))
+    // The login trims what is typed, so the password is hashed trimmed (blanks around an old
+    // clear password would otherwise lock its owner out for good); the recovery answer is
+    // compared exactly and is hashed as stored. A password of blanks only becomes "no
+    // password", as typing blanks at the login means.
+    struct Secret {
+        QString column, stored, secret;
+    };
+    for (const Secret& s : {Secret{QStringLiteral("LoginPwd"), cfg.loginPwd, cfg.loginPwd.trimmed()},
+                            Secret{QStringLiteral("PwdAnswer"), cfg.pwdAnswer, cfg.pwdAnswer}}) {
+        if (s.stored.isEmpty() || isSecretHash(s.stored))
             continue;
-        exec(db, QStringLiteral("UPDATE dSysCfg SET %1 = ?").arg(column), {hashSecret(stored)});
+        exec(db, QStringLiteral("UPDATE dSysCfg SET %1 = ?").arg(s.column), {hashSecret(s.secret)});
         changed = true;
     }
     tx.commit();
@@ -91,17 +99,60 @@ bool settingIsTrue(const QString& value) {
            v == QLatin1String("-1") || v == QLatin1String("1");
 }
 
+namespace {
+
+// Where the numbers of each counter are used. A number in use is never handed out again, even
+// when the counter's row is missing or behind (an older program reset it). Numbers from
+// `reservedFrom` on belong to built-in rows of fixed number and do not move the counter.
+struct CounterUse {
+    const char* counter;
+    const char* table;
+    const char* column;
+    qint64 reservedFrom = 0;
+};
+constexpr CounterUse kCounterUses[] = {
+    {"FinaID", "dFinaInfo", "FinaID"},
+    {"FinaItemID", "dFinaItemInfo", "FinaItemID", std::min(kUnassignedItemID, kBalanceCorrectionItemID)},
+    {"BatchNo", "tFinaBatch", "BatchNo"},
+    {"BatchNo", "tFinaDetail", "BatchNo"},
+    {"BatchNo", "tStockDetail", "BatchNo"},
+    {"SpeciID", "tSpeciBusi", "SpeciID"},
+    {"goodsBatchID", "tGoodsBatch", "GoodsBatchID"},
+    {"GoodsID", "dGoodsInfo", "GoodsID"},
+    {"ImgID", "dImageInfo", "ImgID"},
+    {"WarnInfo", "dWarnInfo", "ID"},
+};
+
+qint64 largestInUse(const QSqlDatabase& db, const QString& counter) {
+    qint64 largest = 0;
+    for (const CounterUse& use : kCounterUses) {
+        if (counter.compare(QLatin1String(use.counter), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString table = QString::fromLatin1(use.table), column = QString::fromLatin1(use.column);
+        if (!columnNames(db, table).contains(column, Qt::CaseInsensitive))
+            continue; // an older file without the table
+        const QString below = use.reservedFrom > 0
+                                  ? QStringLiteral(" WHERE %1 < %2").arg(quoteIdentifier(column)).arg(use.reservedFrom)
+                                  : QString();
+        largest = std::max(largest, scalar(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                                       .arg(quoteIdentifier(column), quoteIdentifier(table)) +
+                                                   below)
+                                        .toLongLong());
+    }
+    return largest;
+}
+
+} // namespace
+
 int nextId(const QSqlDatabase& db, const QString& counter) {
     Transaction tx(db);
-    QSqlQuery q = exec(db,
-                       QStringLiteral("UPDATE dIDInfo SET IDValue = coalesce(IDValue, 0) + 1 "
-                                      "WHERE IDType = ?"),
-                       {counter});
-    if (q.numRowsAffected() == 0)
-        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, 1)"), {counter});
-    const int value =
-        scalar(db, QStringLiteral("SELECT max(IDValue) FROM dIDInfo WHERE IDType = ?"), {counter})
-            .toInt();
+    const qint64 stored =
+        scalar(db, QStringLiteral("SELECT coalesce(max(IDValue), 0) FROM dIDInfo WHERE IDType = ?"), {counter})
+            .toLongLong();
+    const int value = int(std::max(stored, largestInUse(db, counter)) + 1);
+    if (exec(db, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = ?"), {value, counter})
+            .numRowsAffected() == 0)
+        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, ?)"), {counter, value});
     tx.commit();
     return value;
 }

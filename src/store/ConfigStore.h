@@ -40,8 +40,10 @@ void writeSetting(const QSqlDatabase& db, const QString& group, const QString& i
 // Boolean texts of the settings: "true", "-1" and "1" are true; anything else false.
 bool settingIsTrue(const QString& value);
 
-// The next business identifier of a counter ("FinaID", "BatchNo", …). A counter without a row
-// starts at 1. Numbers are never handed out twice.
+// The next business identifier of a counter ("FinaID", "BatchNo", …): one past the larger of
+// the counter's value and the largest number of the counter already in use, so a counter never
+// goes back and never hands out a number in use (a counter without a row starts past the
+// largest number in use, or at 1).
 int nextId(const QSqlDatabase& db, const QString& counter);
 
 } // namespace tavenor::store

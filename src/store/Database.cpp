@@ -143,6 +143,11 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     return query.next() ? query.value(0) : QVariant();
 }
 
+QString quoteIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 bool tableExists(const QSqlDatabase& db, const QString& table) {
     return scalar(db,
                   QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type IN "

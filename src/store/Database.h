@@ -49,6 +49,10 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& b
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
 
+// A table or column name as an SQL identifier: in double quotes, inner quotes doubled. Names
+// that come from a file (a column an older program added) go into SQL text only this way.
+QString quoteIdentifier(const QString& name);
+
 bool tableExists(const QSqlDatabase& db, const QString& table);
 QStringList columnNames(const QSqlDatabase& db, const QString& table);
 

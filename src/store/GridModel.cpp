@@ -41,10 +41,10 @@ bool isNumeric(ColumnKind kind) {
 } // namespace
 
 QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase& db, const GridStatement& statement,
-                                        const GridTotalsSpec& spec) {
+                                        const GridTotalsRule& rule) {
     GridModel model;
     model.setDatabase(db);
-    model.setTotalsSpec(spec);
+    model.setTotalsRule(rule);
     model.runAggregateOnly(statement);
     return model.totalsGroups();
 }
@@ -166,9 +166,9 @@ void GridModel::clear() {
 // One aggregate over the rows of the list: the count, the totals by group and the footers.
 void GridModel::runAggregate() {
     QStringList expressions{QStringLiteral("count(*)")};
-    for (const QString& g : totalsSpec_.groupBy)
+    for (const QString& g : totalsRule_.groupBy)
         expressions << QStringLiteral("a.") + g;
-    for (const QString& m : totalsSpec_.moneySums)
+    for (const QString& m : totalsRule_.moneySums)
         expressions << moneyUnitsSum(QStringLiteral("a.") + m);
     QList<int> footerColumns;
     for (int c = 0; c < columns_.size(); ++c) {
@@ -181,7 +181,7 @@ void GridModel::runAggregate() {
                                                       : QStringLiteral("total(%1)").arg(field));
     }
     QStringList groupBy;
-    for (const QString& g : totalsSpec_.groupBy)
+    for (const QString& g : totalsRule_.groupBy)
         groupBy << QStringLiteral("a.") + g;
 
     QString sql;
@@ -203,8 +203,8 @@ void GridModel::runAggregate() {
     QList<qint64> footerUnits(footerColumns.size(), 0);
     QList<double> footerTotals(footerColumns.size(), 0.0);
     QSqlQuery q = exec(db_, sql, binds);
-    const int nGroup = int(totalsSpec_.groupBy.size());
-    const int nMoney = int(totalsSpec_.moneySums.size());
+    const int nGroup = int(totalsRule_.groupBy.size());
+    const int nMoney = int(totalsRule_.moneySums.size());
     while (q.next()) {
         const qint64 count = q.value(0).toLongLong();
         rows_ += count;

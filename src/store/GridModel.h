@@ -15,7 +15,7 @@
 // rows at once; its aggregates are then taken from the snapshot.
 //
 // With every statement one aggregate runs over the same rows: the row count, the footer sums of
-// the columns and the totals by groups (GridTotalsSpec), never by adding up fetched rows.
+// the columns and the totals by groups (GridTotalsRule), never by adding up fetched rows.
 // Money columns are summed exactly as counts of ten-thousandths.
 //
 // The connection must be able to write temporary tables (not a query-only one).
@@ -35,7 +35,7 @@
 namespace tavenor::store {
 
 // The totals a list shows beside its footer: sums of money columns by groups of columns.
-struct GridTotalsSpec {
+struct GridTotalsRule {
     QStringList groupBy;   // result columns, e.g. {"FinaItemType", "CurType"}
     QStringList moneySums; // result columns summed exactly, e.g. {"OccurBal"}
 };
@@ -49,7 +49,7 @@ struct GridTotalsGroup {
 // The totals of a statement by groups, straight from the database (for readers without a
 // model, e.g. the command line). The same aggregate the model runs.
 QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase& db, const GridStatement& statement,
-                                        const GridTotalsSpec& spec);
+                                        const GridTotalsRule& rule);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -68,7 +68,7 @@ public:
     int columnOf(const QString& field) const;
     void setColumnVisible(int column, bool visible);
 
-    void setTotalsSpec(const GridTotalsSpec& spec) { totalsSpec_ = spec; }
+    void setTotalsRule(const GridTotalsRule& rule) { totalsRule_ = rule; }
     const QList<GridTotalsGroup>& totalsGroups() const { return groups_; }
 
     // Runs a statement: the aggregate, then the first block. Throws DbError.
@@ -131,7 +131,7 @@ private:
     void runAggregate();
     void runAggregateOnly(const GridStatement& statement);
     friend QList<GridTotalsGroup> readTotalsGroups(const QSqlDatabase&, const GridStatement&,
-                                                   const GridTotalsSpec&);
+                                                   const GridTotalsRule&);
     void resetRows();
     const Row* rowAt(int row) const;
     const Block& block(int index) const;
@@ -147,7 +147,7 @@ private:
 
     QSqlDatabase db_;
     QList<GridColumn> columns_;
-    GridTotalsSpec totalsSpec_;
+    GridTotalsRule totalsRule_;
     GridStatement statement_;
     CellHook cellHook_;
     TextHook textHook_;

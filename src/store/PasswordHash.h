@@ -4,6 +4,7 @@
 // password": it is kept empty, not hashed, so an empty field still logs in.
 
 #include <QString>
+#include <functional>
 
 namespace tavenor::store {
 
@@ -17,5 +18,12 @@ bool verifySecret(const QString& stored, const QString& secret);
 bool isSecretHash(const QString& stored);
 // The factory password "654321" verifies against the stored hash.
 bool isFactoryPassword(const QString& stored);
+
+// Hashing and checking take the better part of a second by design. Called on the application's
+// main thread they run through this runner when one is set: the windows set one that runs the
+// work on a thread of its own and keeps the window painting meanwhile. Without one (tools,
+// other threads) they run where they are called.
+using SecretWorkRunner = std::function<void(const std::function<void()>& work)>;
+void setSecretWorkRunner(SecretWorkRunner runner);
 
 } // namespace tavenor::store

@@ -19,9 +19,10 @@ public:
     // A warning box under a title of its own (the export's "注意"); the plain warning where
     // the answerer shows no titles.
     virtual void warnTitled(const QString& title, const QString& text) { warn(text); }
-    // An input box; nothing when cancelled. Hidden input shows no characters (passwords).
+    // An input box pre-filled with `value` (what the user typed before a refusal, or the name
+    // being changed); nothing when cancelled. Hidden input shows no characters (passwords).
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
-                                         bool hidden) {
+                                         bool hidden, const QString& value = QString()) {
         return std::nullopt;
     }
     // A file dialog of a kind of fileDialogSpec (uFunc.h), opening or saving, offering

@@ -1,14 +1,14 @@
 #pragma once
 // Small helpers shared by every part of the program: amounts in Chinese capital numerals, the
-// pinyin initials of a name, day numbers, URL encoding, JPEG pictures, the kinds of file
-// dialogs, where a pop-up list opens, the process-wide date formats and the waits that keep
-// the window alive during long operations. No windows here (see store/forms/uFuncForms.h).
+// pinyin initials of a name, day numbers, URL encoding, the kinds of file dialogs, where a
+// pop-up list opens, the process-wide date formats and the waits that keep the window alive
+// during long operations. No windows here (see store/forms/uFuncForms.h); JPEG pictures are in
+// store/pictures/Pictures.h.
 
 #include "Money.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -55,13 +55,6 @@ void waitProcessingEvents(int ms, const bool& closing, const bool& started);
 // The same pause in rounds of 50 ms (sleep, then process events), ms / 50 + 1 rounds, ending
 // early when `closing` is set.
 void waitInRounds(int ms, const bool& closing);
-
-// Pictures are stored as JPEG bytes.
-QImage imageFromJpegBlob(const QByteArray& bytes); // a null image when the bytes are no picture
-QByteArray jpegBytes(const QImage& image, int quality = -1); // -1: the encoder's default
-// The picture scaled smoothly to exactly width × height, stored again at quality 60. Empty
-// when the bytes are no picture or the size is not positive.
-QByteArray shrinkJpeg(const QByteArray& jpeg, int width, int height);
 
 // What the file dialog of a kind offers: its default extension (without dot) and its filters
 // in Qt's form ("文本文件 (*.txt)").

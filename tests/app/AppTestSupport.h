@@ -2,6 +2,7 @@
 // A program folder of its own for each test: a data file made from the template, a safety
 // folder beside it, and a script of answers for the questions the run asks.
 
+#include "../support/ScriptedPrompts.h"
 #include "app/Lifecycle.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
@@ -27,35 +28,6 @@ struct ProgramFolder {
     QByteArray dataBytes() const {
         QFile f(paths.dataFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
-
-// Records what the run shows and answers its questions from a list (no when it runs out).
-struct ScriptedPrompts : app::UserPrompts {
-    QStringList infos, warnings, questions;
-    QList<bool> answers;
-    void info(const QString& t) override { infos << t; }
-    void warn(const QString& t) override { warnings << t; }
-    bool ask(const QString& q) override {
-        questions << q;
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    // Input boxes: the prompts shown, answered from `inputs` (cancelled when it runs out).
-    QStringList inputPrompts;
-    QList<std::optional<QString>> inputs;
-    std::optional<QString> input(const QString& caption, const QString& prompt,
-                                 bool hidden) override {
-        inputPrompts << caption + QLatin1Char('|') + prompt;
-        return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
-    }
-    // File dialogs: "kind|open or save|offered name" of each, answered from `files`
-    // (cancelled when it runs out).
-    QStringList fileRequests;
-    QList<std::optional<QString>> files;
-    std::optional<QString> chooseFile(const QString& kind, bool save,
-                                      const QString& fileName) override {
-        fileRequests << kind + (save ? QStringLiteral("|save|") : QStringLiteral("|open|")) + fileName;
-        return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
 };
 

@@ -11,11 +11,14 @@
 #include "app/forms/LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
+#include "ledger/forms/uFinaInfoEdit.h"
 #include "store/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,6 +87,20 @@ int main(int argc, char** argv) {
     window.showPage(1);
     window.navPage(1)->selectItem(QStringLiteral("FinaTypeMoneyAction"));
     ok &= save(&window, out, QStringLiteral("accounts"));
+    // The account dialog docked beside the list, for the type with the longest hints.
+    window.navPage(1)->selectItem(QStringLiteral("FinaTypeDebitAction"));
+    if (QWidget* page = window.navPage(1)->itemPage(QStringLiteral("FinaTypeDebitAction")))
+        if (auto* add = page->findChild<QAction*>(QStringLiteral("FinaInfoAddAction")))
+            add->trigger();
+    if (ledgerWindows.finaInfoEdit->isVisible())
+        ok &= save(&window, out, QStringLiteral("account-dialog"));
+    window.showPage(5);
+    window.navPage(5)->selectItem(QStringLiteral("ToolCapitalAction"));
+    if (auto* amount = window.findChild<QLineEdit*>(QStringLiteral("edAmount"))) {
+        amount->setText(QStringLiteral("1234.50"));
+        window.findChild<QPushButton*>(QStringLiteral("btnConvert"))->click();
+        ok &= save(&window, out, QStringLiteral("capitals"));
+    }
     window.showPage(4);
     window.navPage(4)->selectItem(QStringLiteral("DefFinaItemAction"));
     ok &= save(&window, out, QStringLiteral("items"));

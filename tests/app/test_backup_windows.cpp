@@ -56,6 +56,8 @@ struct Session {
     void login() {
         auto* password = window->findChild<QLineEdit*>(QStringLiteral("edLoginPwd"));
         QTest::keyClick(password, Qt::Key_Return);
+        // The password is checked off the window's thread: wait for the working face.
+        QTRY_VERIFY_WITH_TIMEOUT(dm->loggedIn, 10000);
     }
     // Opening the version menu enables its entries for a logged-in user.
     void openVersionMenu() {

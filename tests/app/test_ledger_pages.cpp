@@ -2,20 +2,27 @@
 // kind's radio button checked, and an account added on its page listed after message 1129.
 #include "AppTestSupport.h"
 #include "app/MainMessages.h"
+#include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/LedgerPages.h"
 #include "app/forms/uMain.h"
+#include "app/forms/AccountEditorRoute.h"
+#include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
+#include "ledger/forms/uFinaInfoSelect.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace tavenor;
@@ -70,6 +77,81 @@ private Q_SLOTS:
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("工资卡"));
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("2500 元"));
         QCOMPARE(dm_->ledgerDicts.dicFinaInfo.size(), 1);
+    }
+
+    // The picker's "增加…账户" opens the account dialog for the picker, which shows the new
+    // account afterwards; a page that docks the dialog meanwhile takes it over, and the
+    // account saved there is listed on the pages instead.
+    void accountDialogAnswersWhoAskedForIt_data() {
+        QTest::addColumn<bool>("pageTakesOver");
+        QTest::newRow("picker keeps it") << false;
+        QTest::newRow("page takes it over") << true;
+    }
+    void accountDialogAnswersWhoAskedForIt() {
+        QFETCH(bool, pageTakesOver);
+        using Asker = app::AccountEditorRoute::Asker;
+        auto* route = window_->findChild<app::AccountEditorRoute*>();
+        QVERIFY(route);
+        ledger::TFinaInfoSelectForm* picker = windows_.finaInfoSelect;
+        ledger::TBoundField field;
+        picker->showFor(ledger::TFinaPickerConfig{{}, ledger::kFinaTypeBank, false, false}, &field,
+                        nullptr, nullptr, nullptr);
+        picker->findChild<QToolButton*>(QStringLiteral("btnAddAcct"))->click();
+        ledger::TFinaInfoEditForm* form = windows_.finaInfoEdit;
+        QVERIFY(form->isVisible());
+        QCOMPARE(route->asker(), Asker::Picker);
+
+        QVERIFY(window_->navPage(1)->selectItem(QStringLiteral("FinaTypeBankAction")));
+        QWidget* page = window_->navPage(1)->itemPage(QStringLiteral("FinaTypeBankAction"));
+        if (pageTakesOver) {
+            page->findChild<QAction*>(QStringLiteral("FinaInfoAddAction"))->trigger();
+            QVERIFY(qobject_cast<ledger::TFinaAcctPage*>(form->parentWidget()));
+            QCOMPARE(route->asker(), Asker::Page);
+        }
+        form->findChild<QComboBox*>(QStringLiteral("cbFinaName"))->setEditText(QStringLiteral("工资卡"));
+        form->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(route->asker(), Asker::Nobody);
+        QVERIFY(!picker->isVisible());
+        QCoreApplication::sendPostedEvents(window_.get());
+        auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridFinaInfo"));
+        QCOMPARE(picker->isVisible(), !pageTakesOver);
+        QCOMPARE(grid->rowCount(), pageTakesOver ? 1 : 0);
+        if (!pageTakesOver)
+            QCOMPARE(picker->currentFinaId(), 1001);
+        QCOMPARE(route->takeSavedAsker(), Asker::Nobody); // taken by message 1129
+    }
+
+    // The shut-down closes the data file while the ledger windows still exist: none of them
+    // may hold the connection, or Qt reports it "still in use" when it goes.
+    void closingLeavesNoConnectionInUse() {
+        QVERIFY(window_->navPage(1)->selectItem(QStringLiteral("FinaTypeBankAction")));
+        window_->showPage(4);
+        QVERIFY(window_->navPage(4)->selectItem(QStringLiteral("DefFinaItemAction")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("removeDatabase|still in use")));
+        window_->close();
+        QVERIFY(!dm_->isOpen());
+    }
+
+    // Every editable combo of every page keeps what is typed: none completes inline.
+    void noEditableComboCompletesInline() {
+        for (const app::NavGroup& group : app::navigationGroups())
+            for (const app::NavItem& item : group.items)
+                if (!item.hiddenByDesign && item.action != QLatin1String("ToolCalcAction"))
+                    window_->navPage(group.page)->selectItem(item.action);
+        windows_.finaInfoEdit->openNew(ledger::kFinaTypeBank);
+        QList<QComboBox*> combos = window_->findChildren<QComboBox*>();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            combos += top->findChildren<QComboBox*>();
+        int editable = 0;
+        for (QComboBox* combo : std::as_const(combos)) {
+            if (!combo->isEditable())
+                continue;
+            ++editable;
+            QVERIFY2(!combo->completer() ||
+                         combo->completer()->completionMode() != QCompleter::InlineCompletion,
+                     qPrintable(combo->objectName()));
+        }
+        QVERIFY(editable >= 2); // the account name and the recovery question at least
     }
 
 private:

@@ -3,13 +3,17 @@
 // the idle check and the frame's hit test.
 #include "AppTestSupport.h"
 #include "app/FrameHitTest.h"
+#include "app/Calculator.h"
 #include "app/FuncRights.h"
+#include "app/GoodsRouting.h"
 #include "app/IdleWatch.h"
 #include "app/Login.h"
 #include "store/ConfigStore.h"
 #include "store/PasswordHash.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavenor;
@@ -55,6 +59,93 @@ private Q_SLOTS:
         for (const QString& t : typed)
             got << int(gate.press(stored, t));
         QCOMPARE(got, outcomes);
+    }
+
+    // Recovery answers count on the login's counter ("a:" an answer, "p:" a press of 登录).
+    void recoveryAnswersCountAsTries_data() {
+        QTest::addColumn<QStringList>("tries");
+        QTest::addColumn<QList<int>>("outcomes");
+        const int ok = int(LoginOutcome::Accepted), wrong = int(LoginOutcome::WrongPassword),
+                  close = int(LoginOutcome::CloseProgram);
+        QTest::newRow("right answer at once") << QStringList{"a:小明"} << QList<int>{ok};
+        QTest::newRow("two wrong answers, the third try closes even when right")
+            << QStringList{"a:x", "a:y", "a:小明"} << QList<int>{wrong, wrong, close};
+        QTest::newRow("a wrong press and a wrong answer use up the tries")
+            << QStringList{"p:x", "a:y", "p:secret"} << QList<int>{wrong, wrong, close};
+        QTest::newRow("a wrong answer, a right one, then the login")
+            << QStringList{"a:x", "a:小明", "p:secret"} << QList<int>{wrong, ok, ok};
+        QTest::newRow("locked again after a login: three wrong answers, the fourth try closes")
+            << QStringList{"p:secret", "a:1", "a:2", "a:3", "a:小明"}
+            << QList<int>{ok, wrong, wrong, wrong, close};
+    }
+    void recoveryAnswersCountAsTries() {
+        QFETCH(QStringList, tries);
+        QFETCH(QList<int>, outcomes);
+        store::SysConfig cfg;
+        cfg.loginPwd = store::hashSecret(QStringLiteral("secret"));
+        cfg.pwdFoundEnabled = true;
+        cfg.pwdAnswer = store::hashSecret(QStringLiteral("小明"));
+        app::LoginGate gate;
+        QList<int> got;
+        for (const QString& t : tries)
+            got << int(t.startsWith(QLatin1String("a:")) ? gate.answer(cfg, t.mid(2))
+                                                         : gate.press(cfg.loginPwd, t.mid(2)));
+        QCOMPARE(got, outcomes);
+    }
+
+    void goodsButtonRoutes_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("item");
+        using K = app::GoodsRoute::Kind;
+        QTest::newRow("登录 before login") << 1002 << false << int(K::ShowLogin) << -1 << "";
+        QTest::newRow("退出 before login") << 1003 << false << int(K::Exit) << -1 << "";
+        QTest::newRow("商品管理 before login") << 1011 << false << int(K::LoginFirst) << -1 << "";
+        QTest::newRow("商品管理") << 1011 << true << int(K::OpenPage) << 4 << "商品管理";
+        QTest::newRow("采购销售查询: the page only") << 1032 << true << int(K::OpenPage) << 2 << "";
+        QTest::newRow("no such button") << 1099 << true << int(K::Nothing) << -1 << "";
+    }
+    void goodsButtonRoutes() {
+        QFETCH(int, number);
+        QFETCH(bool, loggedIn);
+        QFETCH(int, kind);
+        QFETCH(int, page);
+        QFETCH(QString, item);
+        const app::GoodsRoute route = app::routeGoodsButton(number, loggedIn);
+        QCOMPARE(int(route.kind), kind);
+        QCOMPARE(route.page, page);
+        QCOMPARE(route.item, item);
+    }
+
+    // The first known calculator on the search path, in the order of preference; files that
+    // cannot be run do not count.
+    void calculatorDiscovery_data() {
+        QTest::addColumn<QStringList>("installed"); // "name" runnable, "name!" not runnable
+        QTest::addColumn<QString>("found");
+        QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("only xcalc") << QStringList{"xcalc"} << "xcalc";
+        QTest::newRow("GNOME before xcalc") << QStringList{"xcalc", "gnome-calculator"}
+                                            << "gnome-calculator";
+        QTest::newRow("kcalc not runnable") << QStringList{"kcalc!", "galculator"} << "galculator";
+        QTest::newRow("unknown programs") << QStringList{"calc", "bc"} << "";
+    }
+    void calculatorDiscovery() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, found);
+        QTemporaryDir bin;
+        for (QString name : installed) {
+            const bool runnable = !name.endsWith(QLatin1Char('!'));
+            name.remove(QLatin1Char('!'));
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(runnable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+        }
+        const QString program = app::findCalculator({bin.path()});
+        QCOMPARE(program, found.isEmpty() ? QString() : bin.filePath(found));
     }
 
     void passwordComparison_data() {

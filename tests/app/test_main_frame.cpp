@@ -2,9 +2,11 @@
 // login, the goods face, function rights at the next start, the idle lock, the password page
 // and messages posted to the window.
 #include "AppTestSupport.h"
+#include "../support/TypeText.h"
 #include "app/IdleWatch.h"
 #include "app/Login.h"
 #include "app/MainMessages.h"
+#include "app/forms/uCapitalTool.h"
 #include "app/forms/uComingSoon.h"
 #include "app/forms/uFuncRight.h"
 #include "app/forms/uMain.h"
@@ -14,6 +16,7 @@
 #include "store/PasswordHash.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -26,6 +29,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -105,6 +109,29 @@ private Q_SLOTS:
             QVERIFY(s.pageButton(page)->isEnabled());
     }
 
+    // The password check (Argon2id, up to a second) runs off the window's thread: the window
+    // keeps handling its events meanwhile, under the busy cursor. A wrong password does
+    // nothing else, so every event handled during the press was handled during the check.
+    void passwordCheckKeepsTheWindowPainting() {
+        Session s;
+        QVERIFY(s.start());
+        int ticks = 0;
+        bool busy = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            busy = busy || (QApplication::overrideCursor() &&
+                            QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+        ticker.start(0);
+        s.typeAndLogin(QStringLiteral("wrong"));
+        ticker.stop();
+        QCOMPARE(s.prompts.warnings, QStringList{app::kMsgWrongPassword});
+        QVERIFY(ticks > 0);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void loginPaths_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("typed");
@@ -144,13 +171,24 @@ private Q_SLOTS:
     void pagesAreRefusedBeforeLogin() {
         Session s;
         QVERIFY(s.start());
+        // Disabled, and drawn so: the text keeps the style's grey of disabled buttons.
+        const QColor disabledText =
+            QApplication::palette(s.pageButton(1)).color(QPalette::Disabled, QPalette::ButtonText);
+        QVERIFY(disabledText != QColor(Qt::black));
         for (int page = 1; page <= 5; ++page) {
             QVERIFY(!s.pageButton(page)->isEnabled());
+            QCOMPARE(s.pageButton(page)->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                     disabledText);
             QVERIFY(!s.window->showPage(page));
         }
         QCOMPARE(s.window->currentPage(), 0);
         QVERIFY(!s.find<QAction>("DefPwdAction")->isEnabled());
+        auto* hint = s.find<QLabel>("lbWelcomeHint");
+        QVERIFY(hint->text().endsWith(QStringLiteral("请先到右上角登录。")));
         s.loginWithFactoryPassword();
+        QVERIFY(!hint->text().contains(QStringLiteral("登录")));
+        s.window->showPage(0);
+        QVERIFY(!hint->text().contains(QStringLiteral("登录")));
         QTest::mouseClick(s.pageButton(4), Qt::LeftButton);
         QCOMPARE(s.window->currentPage(), 4);
         // The current button is bold in red 255/0/128, the others regular black.
@@ -256,7 +294,8 @@ private Q_SLOTS:
             tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive)
                 .first()
                 ->setCheckState(0, Qt::Unchecked);
-        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        // Enter in the tree saves, as "确定" does.
+        QTest::keyClick(tree, Qt::Key_Return);
         QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("权限设置成功，下次启动时生效！")});
         // Not before the next start.
         QVERIFY(!s.find<QFrame>("投资")->isHidden());
@@ -359,12 +398,23 @@ private Q_SLOTS:
         QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("用户名设置完成! ")});
         QCOMPARE(s.window->windowTitle(), QStringLiteral("Tavenor-【张三】"));
         QCOMPARE(s.find<QLabel>("panelTitle")->text(), QStringLiteral("Tavenor-【张三】"));
+        // Typing stops at 20 characters; what the field shows is what is saved.
+        auto* userName = s.find<QLineEdit>("edUserName");
+        userName->clear();
+        QTest::keyClicks(userName, QString(25, QLatin1Char('x')));
+        QCOMPARE(userName->text(), QString(20, QLatin1Char('x')));
+        QTest::mouseClick(s.find<QPushButton>("btnUserNameSet"), Qt::LeftButton);
+        QCOMPARE(s.prompts.infos.size(), 2);
+        QCOMPARE(s.dm->sysConfig().userName, QString(20, QLatin1Char('x')));
+        userName->setText(QStringLiteral(" 张三 "));
+        QTest::mouseClick(s.find<QPushButton>("btnUserNameSet"), Qt::LeftButton);
+        s.prompts.infos.clear();
 
         s.find<QRadioButton>("rbSafeYes")->setChecked(true);
         QVERIFY(s.find<QSpinBox>("edSafeTime")->isVisibleTo(s.window.get()));
         s.find<QSpinBox>("edSafeTime")->setValue(5);
         QTest::mouseClick(s.find<QPushButton>("btnSafeSet"), Qt::LeftButton);
-        QCOMPARE(s.prompts.infos.last(), QStringLiteral("离开安全设置成功!"));
+        QCOMPARE(s.prompts.infos, QStringList{QStringLiteral("离开安全设置成功!")});
         QVERIFY(s.dm->checkIdle);
         QCOMPARE(s.dm->idleSeconds, 300);
 
@@ -400,6 +450,69 @@ private Q_SLOTS:
             QVERIFY(!shown.contains(QStringLiteral("forgotten")));
         s.typeAndLogin(QStringLiteral("新的"));
         QVERIFY(s.dm->loggedIn);
+    }
+
+    // Guessing answers at the locked window ends the program like wrong passwords do.
+    void recoveryTriesAreLimitedLikeLoginTries() {
+        Session s([](const QSqlDatabase& db) {
+            QVERIFY(app::saveRecoverySettings(db, true, QStringLiteral("我最爱的人叫什么?"),
+                                              QStringLiteral("小明"))
+                        .ok);
+        });
+        QVERIFY(s.start());
+        auto* link = s.find<QPushButton>("lbPwdFound");
+        s.prompts.inputs = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("小明")};
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(s.prompts.warnings, (QStringList{app::kMsgWrongAnswer, app::kMsgWrongAnswer}));
+        QCOMPARE(s.prompts.inputPrompts.size(), 3); // the third try asks for no new password
+        QTRY_VERIFY(!s.window->isVisible());
+        QVERIFY(!s.dm->loggedIn);
+    }
+
+    // "换算工具": the amount in capitals, or a warning and nothing to copy.
+    void capitalToolConvertsAndCopies_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("capitals");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("bill amount") << "1234.50" << "壹仟贰佰叁拾肆元伍角" << "";
+        QTest::newRow("whole yuan, blanks around") << " 100000 " << "壹拾万元整" << "";
+        QTest::newRow("largest") << "999999999999.99"
+                                 << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分" << "";
+        QTest::newRow("text") << "一百" << "" << app::kMsgCapitalNotANumber;
+        QTest::newRow("empty") << "" << "" << app::kMsgCapitalNotANumber;
+        QTest::newRow("zero") << "0" << "" << app::kMsgCapitalOutOfRange;
+        QTest::newRow("negative") << "-5" << "" << app::kMsgCapitalOutOfRange;
+        QTest::newRow("too large") << "1000000000000" << "" << app::kMsgCapitalOutOfRange;
+    }
+    void capitalToolConvertsAndCopies() {
+        QFETCH(QString, typed);
+        QFETCH(QString, capitals);
+        QFETCH(QString, warning);
+        Session s;
+        QVERIFY(s.start());
+        s.loginWithFactoryPassword();
+        QVERIFY(s.window->showPage(5));
+        QVERIFY(s.window->navPage(5)->selectItem(QStringLiteral("ToolCapitalAction")));
+        QVERIFY(s.find<QWidget>("CapitalToolPage")->isVisible());
+        auto* amount = s.find<QLineEdit>("edAmount");
+        auto* copy = s.find<QPushButton>("btnCopy");
+        QVERIFY(amount && amount->isVisible());
+        QVERIFY(!copy->isEnabled());
+        typeText(amount, typed);
+        QTest::mouseClick(s.find<QPushButton>("btnConvert"), Qt::LeftButton);
+        QCOMPARE(s.find<QLineEdit>("edCapital")->text(), capitals);
+        QCOMPARE(s.prompts.warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        QCOMPARE(copy->isEnabled(), !capitals.isEmpty());
+        if (capitals.isEmpty())
+            return;
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), capitals);
+        // Typing again clears the old result: nothing stale can be copied.
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QVERIFY(s.find<QLineEdit>("edCapital")->text().isEmpty());
+        QVERIFY(!copy->isEnabled());
     }
 
     void postedMessagesReachTheirHandlers() {

@@ -79,15 +79,29 @@ private Q_SLOTS:
         QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("plugged6"));
         QCOMPARE(runs_, (QList<int>{0, 6}));
         // An unplugged position shows its placeholder.
+        QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("QueryHistoryAction")));
+        QCOMPARE(page_->tabs()->currentIndex(), 3);
+        QVERIFY(page_->isPlaceholder(3));
+        QVERIFY(!page_->isPlaceholder(6));
+        // The statistics tabs are in place: the year statistic shows its own tab.
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("StatYearAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 11);
-        QVERIFY(page_->isPlaceholder(11));
-        QVERIFY(!page_->isPlaceholder(6));
+        QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("tabYearStat"));
         // Back to the first item: the same page, its tab again.
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("QueryFinaChangeAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 0);
         QCOMPARE(runs_, (QList<int>{0, 6, 0}));
         QCOMPARE(window_->navPage(3)->currentAction(), QStringLiteral("QueryFinaChangeAction"));
+    }
+
+    void statisticsTabsHoldTheirPositions() {
+        const QStringList captions{"当月余额变化", "当年余额变化", "收支科目统计", "收支对比分析",
+                                   "收入分配分析", "支出分配分析", "月份收支统计", "年度收支统计"};
+        for (int position = 4; position <= 11; ++position) {
+            QVERIFY2(!page_->isPlaceholder(position), qPrintable(QString::number(position)));
+            if (position != 6) // replaced by the test's own tab in init()
+                QCOMPARE(page_->tabs()->tabText(position), captions[position - 4]);
+        }
     }
 
     void replacingATabKeepsThePositions() {

@@ -29,10 +29,8 @@ QList<int> stepsAbove(int version) {
 // Records the progress text and the page opened besides the boxes.
 struct UpgradePrompts : ScriptedPrompts {
     QStringList progress;
-    QStringList urls;
     void showProgress(const QString& t) override { progress << t; }
     void hideProgress() override { progress << QStringLiteral("<hidden>"); }
-    void openUrl(const QString& u) override { urls << u; }
 };
 
 } // namespace
@@ -67,6 +65,13 @@ private Q_SLOTS:
         QCOMPARE(report.stepsDone, stepsAbove(version));
         QVERIFY(report.stepsSkipped.isEmpty());
         store::ensureIndexes(db);
+        // The copy taken before the first step holds the file as the older program left it.
+        QVERIFY(report.safetyCopy.startsWith(dir_.filePath("safety/bakdata/data_before_upgrade_")));
+        QSqlDatabase before = store::openDatabase(report.safetyCopy, store::OpenMode::ReadOnly);
+        QCOMPARE(value(before, "SELECT SqlVer FROM dSysCfg").toString(), versionText);
+        QCOMPARE(value(before, "SELECT group_concat(BatchNo) FROM tFinaBatch").toString(), QStringLiteral("1,2,3,4,5,6"));
+        store::closeDatabase(before);
+        QFile::remove(report.safetyCopy);
 
         QCOMPARE(store::missingSchemaParts(db), QStringList());
         QCOMPARE(value(db, "SELECT SqlVer FROM dSysCfg").toString(), QStringLiteral("1.573"));
@@ -137,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(report.outcome, app::UpgradeOutcome::UpToDate);
         QVERIFY(report.stepsDone.isEmpty());
         QVERIFY(!started);
+        QVERIFY(report.safetyCopy.isEmpty());
+        QCOMPARE(QDir(folder.paths.safetyFolder + "bakdata").entryList(QDir::Files | QDir::Hidden), QStringList());
         store::closeDatabase(db);
     }
 
@@ -184,14 +191,23 @@ private Q_SLOTS:
     void refusedFilesAreLeftAlone_data() {
         QTest::addColumn<QString>("versionText");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("newer program") << "1.6" << int(app::UpgradeOutcome::NewerFile);
-        QTest::newRow("not a number") << "abc" << int(app::UpgradeOutcome::UnreadableVersion);
-        QTest::newRow("empty") << "" << int(app::UpgradeOutcome::UnreadableVersion);
+        QTest::addColumn<bool>("noRoomForTheCopy");
+        QTest::newRow("newer program") << "1.6" << int(app::UpgradeOutcome::NewerFile) << false;
+        QTest::newRow("not a number") << "abc" << int(app::UpgradeOutcome::UnreadableVersion) << false;
+        QTest::newRow("empty") << "" << int(app::UpgradeOutcome::UnreadableVersion) << false;
+        // The copy before the first step cannot be written: no step runs.
+        QTest::newRow("no copy before upgrading") << "1.55" << int(app::UpgradeOutcome::NoSafetyCopy) << true;
     }
     void refusedFilesAreLeftAlone() {
         QFETCH(QString, versionText);
         QFETCH(int, outcome);
+        QFETCH(bool, noRoomForTheCopy);
         ProgramFolder folder;
+        if (noRoomForTheCopy) { // a file where the copies' folder should be
+            QDir().mkpath(folder.paths.safetyFolder);
+            QFile blocker(folder.paths.safetyFolder + "bakdata");
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         {
             QSqlDatabase db = store::openDatabase(folder.paths.dataFile(), store::OpenMode::ReadWrite);
             store::exec(db, "UPDATE dSysCfg SET SqlVer = ?", {versionText});
@@ -272,7 +288,8 @@ private Q_SLOTS:
         store::closeDatabase(db);
     }
 
-    // Without a counter row for accounts none is made; the counter service starts it at 1.
+    // Without a counter row for accounts none is made; the counter service then starts past
+    // the largest account number in use, so the next account clashes with none.
     void missingAccountCounterStaysMissing() {
         const QString path = freshPath("no-counter.dat");
         buildHistoricalFile(path, "1.55", 1550);
@@ -280,6 +297,90 @@ private Q_SLOTS:
         store::exec(db, "DELETE FROM dIDInfo WHERE IDType='FinaID'");
         app::upgradeSchema(db, pathsFor(dir_.path()));
         QCOMPARE(value(db, "SELECT count(*) FROM dIDInfo WHERE IDType='FinaID'").toInt(), 0);
+        QCOMPARE(store::nextId(db, "FinaID"), 1005);
+        store::closeDatabase(db);
+    }
+
+    // Step 1570 follows the largest item number but never sets the counter back below numbers
+    // of purged items, which old batch details may still name.
+    void itemCounterNeverGoesBack_data() {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<int>("after");
+        QTest::newRow("behind the items") << 2 << 4;
+        QTest::newRow("ahead after purging") << 40 << 40;
+    }
+    void itemCounterNeverGoesBack() {
+        QFETCH(int, counter);
+        QFETCH(int, after);
+        const QString path = freshPath(QStringLiteral("items-%1.dat").arg(counter));
+        buildHistoricalFile(path, "1.56", 1560);
+        QSqlDatabase db = store::openDatabase(path, store::OpenMode::ReadWrite);
+        store::exec(db, "UPDATE dIDInfo SET IDValue=? WHERE IDType='FinaItemID'", {counter});
+        const app::UpgradeReport report = app::upgradeSchema(db, pathsFor(dir_.path()));
+        QVERIFY(report.stepsDone.contains(1570));
+        QCOMPARE(value(db, "SELECT IDValue FROM dIDInfo WHERE IDType='FinaItemID'").toInt(), after);
+        QCOMPARE(store::nextId(db, "FinaItemID"), after + 1);
+        store::closeDatabase(db);
+    }
+
+    // A table remake that fails is no "work already done": its step is undone, the upgrade
+    // stops there with a message, the file is stamped with the version it really reached, the
+    // rename switch is off again, and the next start finishes the work.
+    void failingRebuildFailsItsStep_data() {
+        QTest::addColumn<QString>("versionText");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QList<int>>("doneBefore");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("first step") << "1.1" << 1100 << QList<int>{} << "1.1";
+        QTest::newRow("after a step") << "1.0" << 1000 << QList<int>{1100} << "1.100";
+    }
+    void failingRebuildFailsItsStep() {
+        QFETCH(QString, versionText);
+        QFETCH(int, version);
+        QFETCH(QList<int>, doneBefore);
+        QFETCH(QString, stamp);
+        const QString path = freshPath("rebuild-" + versionText + ".dat");
+        buildHistoricalFile(path, versionText, version);
+        QSqlDatabase db = store::openDatabase(path, store::OpenMode::ReadWrite);
+        // Step 1200 remakes dStockInfo (its quantity becomes a double); the name of the
+        // table it builds is taken.
+        store::exec(db, "CREATE TABLE dStockInfo__rebuild(x)");
+        const app::UpgradeReport report = app::upgradeSchema(db, pathsFor(dir_.path()));
+        QCOMPARE(report.outcome, app::UpgradeOutcome::StepFailed);
+        QCOMPARE(report.stepsFailed, QList<int>{1200});
+        QCOMPARE(report.stepsDone, doneBefore);
+        QVERIFY(report.message.contains("第 1200 步"));
+        QVERIFY(report.message.contains(report.safetyCopy));
+        QCOMPARE(value(db, "SELECT SqlVer FROM dSysCfg").toString(), stamp);
+        QCOMPARE(value(db, "PRAGMA legacy_alter_table").toInt(), 0);
+        QVERIFY(!store::columnNames(db, "dStockInfo").contains("StockType")); // undone
+        QVERIFY(!store::tableExists(db, "dFinaTimer"));                       // later steps not run
+
+        store::exec(db, "DROP TABLE dStockInfo__rebuild");
+        const app::UpgradeReport again = app::upgradeSchema(db, pathsFor(dir_.path()));
+        QCOMPARE(again.outcome, app::UpgradeOutcome::Upgraded);
+        QCOMPARE(again.stepsDone, stepsAbove(1100));
+        store::ensureIndexes(db);
+        QCOMPARE(store::missingSchemaParts(db), QStringList());
+        QCOMPARE(value(db, "SELECT StockType || '|' || typeof(CurNum) FROM dStockInfo").toString(),
+                 QStringLiteral("股票|real"));
+        store::closeDatabase(db);
+    }
+
+    // Columns this program does not know (added by another tool, with any name and type) come
+    // through a table remake with their values, their names quoted.
+    void unknownColumnsComeThroughARemake() {
+        const QString path = freshPath("odd-columns.dat");
+        buildHistoricalFile(path, "1.1", 1100);
+        QSqlDatabase db = store::openDatabase(path, store::OpenMode::ReadWrite);
+        store::exec(db, R"(ALTER TABLE dStockInfo ADD COLUMN "备注 ""甲"", x" VARCHAR(8))");
+        store::exec(db, R"(ALTER TABLE dStockInfo ADD COLUMN "Drop" "odd type")");
+        store::exec(db, R"(UPDATE dStockInfo SET "备注 ""甲"", x" = '长期持有', "Drop" = 7)");
+        const app::UpgradeReport report = app::upgradeSchema(db, pathsFor(dir_.path()));
+        QCOMPARE(report.stepsDone, stepsAbove(1100));
+        QCOMPARE(value(db, R"(SELECT "备注 ""甲"", x" || '|' || "Drop" || '|' || typeof(CurNum) FROM dStockInfo)").toString(),
+                 QStringLiteral("长期持有|7|real"));
+        QCOMPARE(value(db, "PRAGMA legacy_alter_table").toInt(), 0);
         store::closeDatabase(db);
     }
 };

@@ -54,9 +54,11 @@ TEST_F(CliExportTest, ANameWithoutAKnownExtensionIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(CliExportTest, JournalOutWritesTheShownColumnsWithBusinessTexts) {
+    exec(db(), QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "
+                              "VALUES (1001, 1, 0, '现金', 0, 0, 0)"));
     exec(db(), QStringLiteral("INSERT INTO tFinaBatch(BatchNo, BusiDate, OccurDate, FinaID, FinaItemType, "
                               "BatchName, OccurBal, CurBal, SpeciID, MyMemo) VALUES(7, '2024-05-06 07:08:09', "
-                              "'2024-05-06 07:08:09', 1001, 2, '早餐', -12.5, -12.5, 0, '5%_\\ \"引号\" 😀')"));
+                              "'2024-05-06 07:08:09', 1001, 2, '早餐 5%_\\ \"引号\" 😀', -12.5, -12.5, 0, '')"));
     closeDb();
     QString lines;
     ASSERT_EQ(cli({QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-05-01"),
@@ -75,8 +77,9 @@ TEST_F(CliExportTest, JournalOutWritesTheShownColumnsWithBusinessTexts) {
     const int type = int(header.indexOf(QStringLiteral("类型")));
     ASSERT_GE(type, 0);
     EXPECT_EQ(records[1][type], row[type]);
-    EXPECT_TRUE(records[1].contains(QStringLiteral("5%_\\ \"引号\" 😀")));
-    EXPECT_TRUE(records[1].contains(QStringLiteral("-12.50")));
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("收支项目"))], QStringLiteral("早餐 5%_\\ \"引号\" 😀"));
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("支出"))], QStringLiteral("12.50"));
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("余额"))], QStringLiteral("-12.50"));
 }
 
 } // namespace

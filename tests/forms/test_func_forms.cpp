@@ -53,6 +53,37 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { closeDatabase(db_); }
 
+    // Enter confirms and Esc cancels in the input box; a box without a prompt shows no empty
+    // prompt line and is lower by it.
+    void inputBoxKeysAndEmptyPrompt_data() {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Enter with a prompt") << QStringLiteral("名称：") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc with a prompt") << QStringLiteral("名称：") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter without a prompt") << QString() << int(Qt::Key_Enter) << true;
+    }
+    void inputBoxKeysAndEmptyPrompt() {
+        QFETCH(QString, prompt);
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        TInputBoxForm withPrompt(nullptr, QStringLiteral("修改科目名称"), QStringLiteral("名称："),
+                                 QString(), false);
+        int height = 0;
+        answerModal([&](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("lbPrompt"));
+            QCOMPARE(label->isVisible(), !prompt.isEmpty());
+            height = modal->height();
+            modal->findChild<QLineEdit*>(QStringLiteral("edInput"))->setText(QStringLiteral("新"));
+            QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("edInput")), Qt::Key(key));
+        });
+        QString value = QStringLiteral("旧");
+        QCOMPARE(inputBox(nullptr, QStringLiteral("修改科目名称"), prompt, value), accepted);
+        QCOMPARE(value, accepted ? QStringLiteral("新") : QStringLiteral("旧"));
+        if (prompt.isEmpty())
+            QVERIFY(height < withPrompt.height());
+    }
+
     void inputBoxShowsPromptAndSelectedValue() {
         TInputBoxForm box(nullptr, QStringLiteral("修改名称"), QStringLiteral("请输入新的名称："),
                           QStringLiteral("旧名称"), false);
@@ -145,7 +176,10 @@ private Q_SLOTS:
             QCOMPARE(int(box->icon()), icon);
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
             QCOMPARE(buttonTexts(box), buttons);
-            box->button(kind == 2 ? QMessageBox::No : QMessageBox::Ok)->click();
+            // Enter presses the default button: "否" for a question, so nothing is deleted.
+            if (kind == 2)
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            QTest::keyClick(box, Qt::Key_Return);
         });
         const QString text = QStringLiteral("账户名称不能为空！");
         if (kind == 0)
@@ -155,6 +189,11 @@ private Q_SLOTS:
         else
             QVERIFY(!askBox(nullptr, text));
         QVERIFY(seen);
+    }
+
+    void questionBoxAnswersNoOnEscape() {
+        answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QVERIFY(!askBox(nullptr, QStringLiteral("您确实要删除此条记录吗?")));
     }
 
     void questionBoxIsTrueOnYes() {

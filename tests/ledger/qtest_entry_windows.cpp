@@ -275,7 +275,7 @@ private:
         return store::scalar(db_, "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = ?",
                              {QString::fromUtf8(name)}).toInt();
     }
-    TLedgerEnv env() { return {db_, dicts_, lists_, nullptr}; }
+    TLedgerEnv env() { return {db_, dicts_, lists_, prompts_, nullptr}; }
     TFinaBatchForm* business() {
         if (!business_)
             business_ = std::make_unique<TFinaBatchForm>(env(), prompts_);

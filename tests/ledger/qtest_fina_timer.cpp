@@ -56,7 +56,7 @@ struct Books {
         dicts.load(db);
     }
     ~Books() { store::closeDatabase(db); }
-    TLedgerEnv env() { return {db, dicts, pickLists, nullptr}; }
+    TLedgerEnv env() { return {db, dicts, pickLists, prompts, nullptr}; }
 };
 
 template <typename T> T* child(QWidget* w, const char* name) {

@@ -1,7 +1,7 @@
 // The ledger's windows offscreen, driven by object name on real data files made from the
 // template: the category page, the item picker, the currency dialog, the accounts page with the
-// account dialog, the account picker and the combo. Boxes that run their own loop are answered
-// from a zero timer that finds them as the active modal window.
+// account dialog, the account picker and the combo. The windows ask through scripted prompts;
+// only the pickers' own waiting loops are answered from a zero timer.
 #include "ledger/forms/uCurTypeSet.h"
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaDBCombo.h"
@@ -31,7 +31,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
-#include "../support/AnswerModal.h"
+#include "../support/ScriptedPrompts.h"
+#include "../support/TypeText.h"
 #include <functional>
 #include <memory>
 
@@ -40,29 +41,7 @@ using namespace tavenor::ledger;
 
 namespace {
 
-using tavenor::testing::answerModal;
-
-// The next message box: its title and text are recorded; the button with `button` is pressed.
-void answerBox(QStringList* seen, const QString& button = QStringLiteral("确定")) {
-    answerModal([seen, button](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        QVERIFY(box);
-        *seen << box->windowTitle() + QLatin1Char('|') + box->text();
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == button)
-                b->click();
-    });
-}
-
-// The next input box: its caption and prompt are recorded, `text` is typed and confirmed.
-void answerInput(QStringList* seen, const QString& text) {
-    answerModal([seen, text](QWidget* w) {
-        *seen << w->windowTitle() + QLatin1Char('|') +
-                     w->findChild<QLabel*>(QStringLiteral("lbPrompt"))->text();
-        w->findChild<QLineEdit*>(QStringLiteral("edInput"))->setText(text);
-        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-    });
-}
+using tavenor::testing::ScriptedPrompts;
 
 // A data file from the template with the data module's ledger lists over it.
 struct Books {
@@ -71,6 +50,7 @@ struct Books {
     TLedgerDicts dicts;
     store::PickLists pickLists;
     std::unique_ptr<store::SettingsFile> settings;
+    ScriptedPrompts prompts;
 
     Books() {
         store::buildTemplateFile(dir.filePath(QStringLiteral("data.dat")));
@@ -80,7 +60,7 @@ struct Books {
         dicts.load(db);
     }
     ~Books() { store::closeDatabase(db); }
-    TLedgerEnv env() { return {db, dicts, pickLists, settings.get()}; }
+    TLedgerEnv env() { return {db, dicts, pickLists, prompts, settings.get()}; }
     int count(const QString& sql, const QVariantList& binds = {}) {
         return store::scalar(db, sql, binds).toInt();
     }
@@ -137,32 +117,66 @@ private Q_SLOTS:
         child<QRadioButton>(&page, "radioFinaItem2")->click();
         QCOMPARE(topLevelTexts(tree).first(), QStringLiteral("餐饮"));
 
-        QStringList seen;
-        answerInput(&seen, QStringLiteral("  宠物 "));
+        ScriptedPrompts& p = b.prompts;
+        p.inputs = {QStringLiteral("  宠物 ")};
         trigger(&page, "FinaItemAddGroupAction");
-        QCOMPARE(seen, QStringList{QStringLiteral("增加分类|分类：     ")});
+        QCOMPARE(p.inputPrompts, QStringList{QStringLiteral("增加分类|分类：     ")});
         QCOMPARE(topLevelTexts(tree).last(), QStringLiteral("宠物"));
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("宠物"));
 
-        seen.clear();
-        answerInput(&seen, QStringLiteral("猫粮"));
+        p.inputPrompts.clear();
+        p.inputs = {QStringLiteral("猫粮")};
         trigger(&page, "FinaItemAddAction");
-        QCOMPARE(seen, QStringList{QStringLiteral("增加科目|所在种类：宠物")});
+        QCOMPARE(p.inputPrompts, QStringList{QStringLiteral("增加科目|所在种类：宠物")});
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("猫粮"));
         QCOMPARE(b.count(QStringLiteral("SELECT RecNo FROM dFinaItemInfo WHERE FinaItemName = '猫粮'")), 1);
+        QVERIFY(p.warnings.isEmpty());
+    }
 
-        // Blanks only: the warning, nothing written.
-        seen.clear();
+    // A refused name: the warning, then the same box again holding what was typed; cancelling
+    // it writes nothing, and a good name typed into it is taken.
+    void categoryPageReopensTheBoxWithTheRefusedText_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        const QString long60 = QString(60, QChar(0x7A0E)); // 60 × "税"
+        QTest::newRow("empty group") << "FinaItemAddGroupAction" << QString()
+                                     << QStringLiteral("增加分类需要输入分类的名称！");
+        QTest::newRow("blank item") << "FinaItemAddAction" << QStringLiteral("   ")
+                                    << QStringLiteral("先输入科目(不能为空)！");
+        QTest::newRow("long item") << "FinaItemAddAction" << long60
+                                   << QStringLiteral("科目名称不能超过50个字！");
+        QTest::newRow("long rename") << "FinaItemEditAction" << long60
+                                     << QStringLiteral("科目名称不能超过50个字！");
+        QTest::newRow("blank rename") << "FinaItemEditAction" << QStringLiteral(" ")
+                                      << QStringLiteral("科目名称不能为空！");
+    }
+    void categoryPageReopensTheBoxWithTheRefusedText() {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        Books b;
+        TFinaItemDefPage page(b.env());
+        page.show();
+        page.load();
+        auto* tree = child<QTreeWidget>(&page, "treeFinaItem");
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0)); // 工资
         const int rows = b.count(QStringLiteral("SELECT count(*) FROM dFinaItemInfo"));
-        answerInput(&seen, QStringLiteral("   "));
-        QTimer::singleShot(0, [&seen] { answerBox(&seen); });
-        trigger(&page, "FinaItemAddAction");
-        QCOMPARE(seen.last(), QStringLiteral("友情提示|先输入科目(不能为空)！"));
-        answerInput(&seen, QString());
-        QTimer::singleShot(0, [&seen] { answerBox(&seen); });
-        trigger(&page, "FinaItemAddGroupAction");
-        QCOMPARE(seen.last(), QStringLiteral("友情提示|增加分类需要输入分类的名称！"));
+        const QString opened = action == QLatin1String("FinaItemEditAction") ? QStringLiteral("工资")
+                                                                             : QString();
+        b.prompts.inputs = {typed, std::nullopt};
+        trigger(&page, action.toLatin1().constData());
+        QCOMPARE(b.prompts.warnings, QStringList{warning});
+        QCOMPARE(b.prompts.inputValues, (QStringList{opened, typed}));
+        QCOMPARE(b.prompts.inputPrompts[0], b.prompts.inputPrompts[1]);
         QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM dFinaItemInfo")), rows);
+        QVERIFY(b.itemRow(QStringLiteral("工资")) > 0);
+
+        b.prompts.inputs = {typed, QStringLiteral("房租")};
+        trigger(&page, action.toLatin1().constData());
+        QCOMPARE(b.prompts.warnings.size(), 2);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("房租"));
+        QVERIFY(b.itemRow(QStringLiteral("房租")) > 0);
     }
 
     void categoryPageRenamesByBoxAndInPlace() {
@@ -172,25 +186,19 @@ private Q_SLOTS:
         page.load();
         auto* tree = child<QTreeWidget>(&page, "treeFinaItem");
         tree->setCurrentItem(tree->topLevelItem(0)->child(1)); // 奖金
-        QStringList seen;
-        answerModal([&seen](QWidget* w) {
-            seen << w->windowTitle() + QLatin1Char('|') +
-                        w->findChild<QLineEdit*>(QStringLiteral("edInput"))->text();
-            w->findChild<QLineEdit*>(QStringLiteral("edInput"))->setText(QStringLiteral("年中奖"));
-            w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        });
+        ScriptedPrompts& p = b.prompts;
+        p.inputs = {QStringLiteral("年中奖")};
         Q_EMIT tree->itemDoubleClicked(tree->currentItem(), 0);
-        QCOMPARE(seen, QStringList{QStringLiteral("修改科目名称|奖金")});
+        QCOMPARE(p.inputPrompts, QStringList{QStringLiteral("修改科目名称|")});
+        QCOMPARE(p.inputValues, QStringList{QStringLiteral("奖金")});
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("年中奖"));
         QVERIFY(b.itemRow(QStringLiteral("年中奖")) > 0);
 
         // Edited in the tree: written when it differs; blanks are refused and undone.
         tree->currentItem()->setText(0, QStringLiteral("半年奖"));
         QVERIFY(b.itemRow(QStringLiteral("半年奖")) > 0);
-        seen.clear();
-        answerBox(&seen);
         tree->currentItem()->setText(0, QStringLiteral("  "));
-        QCOMPARE(seen, QStringList{QStringLiteral("友情提示|科目名称不能为空！")});
+        QCOMPARE(p.warnings, QStringList{QStringLiteral("科目名称不能为空！")});
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("半年奖"));
     }
 
@@ -206,17 +214,17 @@ private Q_SLOTS:
         QCOMPARE(topLevelTexts(tree).mid(0, 2),
                  (QStringList{QStringLiteral("经营收入"), QStringLiteral("工资收入")}));
 
-        QStringList seen;
-        answerBox(&seen, QStringLiteral("是"));
+        QStringList& seen = b.prompts.questions;
+        b.prompts.answers = {true};
         page.dropItem(b.itemRow(QStringLiteral("奖金")), b.itemRow(QStringLiteral("利息")));
-        QCOMPARE(seen, QStringList{QStringLiteral("询问|您要把科目[奖金]直接移到[投资收入]分类下吗?")});
+        QCOMPARE(seen, QStringList{QStringLiteral("您要把科目[奖金]直接移到[投资收入]分类下吗?")});
         QTreeWidgetItem* invest = store::findTreeItemByKey(tree, b.itemRow(QStringLiteral("投资收入")));
         QCOMPARE(invest->child(invest->childCount() - 1)->text(0), QStringLiteral("奖金"));
         // A drop on its own group asks nothing and changes nothing.
         page.dropItem(b.itemRow(QStringLiteral("奖金")), b.itemRow(QStringLiteral("投资收入")));
         QCOMPARE(seen.size(), 1);
         // "否" leaves it where it was.
-        answerBox(&seen, QStringLiteral("否"));
+        b.prompts.answers = {false};
         page.dropItem(b.itemRow(QStringLiteral("奖金")), b.itemRow(QStringLiteral("工资")));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(invest->treeWidget(), tree);
@@ -315,9 +323,7 @@ private Q_SLOTS:
 
     void currencyDialogShowsRatesPerHundredAndWritesEdits() {
         Books b;
-        TCurTypeSetForm dialog(b.db, b.settings.get());
-        QString opened;
-        dialog.setUrlOpener([&opened](const QString& url) { opened = url; });
+        TCurTypeSetForm dialog(b.db, b.settings.get(), b.prompts);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("币种及汇率"));
         auto* grid = child<QTableWidget>(&dialog, "gridCurInfo");
         QCOMPARE(columnTexts(grid), (QStringList{QStringLiteral("港元"), QStringLiteral("美元"),
@@ -333,16 +339,15 @@ private Q_SLOTS:
         grid->item(3, 0)->setText(QStringLiteral("欧元"));
         grid->item(3, 1)->setText(QStringLiteral("50"));
         QCOMPARE(store::scalar(b.db, QStringLiteral("SELECT CurRate FROM dCurInfo WHERE CurType = 4")).toDouble(), 0.5);
-        QStringList seen;
-        answerBox(&seen);
         grid->item(3, 1)->setText(QStringLiteral("五十"));
-        QCOMPARE(seen, QStringList{QStringLiteral("友情提示|汇率请输入大于0的数字！")});
+        QCOMPARE(b.prompts.warnings, QStringList{QStringLiteral("汇率请输入大于0的数字！")});
         QCOMPARE(grid->item(3, 1)->text(), QStringLiteral("50"));
         QCOMPARE(store::scalar(b.db, QStringLiteral("SELECT CurTypeName FROM dCurInfo WHERE CurType = 4")).toString(),
                  QStringLiteral("欧元"));
 
         child<QPushButton>(&dialog, "lbRefRate")->click();
-        QVERIFY(opened.endsWith(QStringLiteral("fina/safe.aspx")));
+        QCOMPARE(b.prompts.urls.size(), 1);
+        QVERIFY(b.prompts.urls.first().endsWith(QStringLiteral("fina/safe.aspx")));
 
         grid->setCurrentCell(0, 0);
         child<QPushButton>(&dialog, "btnDel")->click();
@@ -382,11 +387,9 @@ private Q_SLOTS:
         // A balance typed as text is refused; the dialog stays.
         name->setEditText(QStringLiteral("我的钱包"));
         balance->setText(QStringLiteral("一百"));
-        QStringList seen;
-        answerBox(&seen);
         QSignalSpy saved(&form, &TFinaInfoEditForm::saved);
         child<QPushButton>(&form, "btnOK")->click();
-        QCOMPARE(seen, QStringList{QStringLiteral("友情提示|账户余额必须是数字！")});
+        QCOMPARE(b.prompts.warnings, QStringList{QStringLiteral("账户余额必须是数字！")});
         QVERIFY(form.isVisible());
         QCOMPARE(saved.size(), 0);
 
@@ -420,15 +423,120 @@ private Q_SLOTS:
         QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM tFinaBatch WHERE BatchName = '修改余额' AND OccurBal = -20")), 1);
 
         // Delete with its question; "否" keeps it, "是" deletes it.
-        seen.clear();
-        answerBox(&seen, QStringLiteral("否"));
+        b.prompts.answers = {false};
         trigger(&page, "FinaInfoDelAction");
-        QCOMPARE(seen, QStringList{QStringLiteral("询问|您确实要删除这个账户[我的钱包]的所有信息吗?")});
+        QCOMPARE(b.prompts.questions, QStringList{QStringLiteral("您确实要删除这个账户[我的钱包]的所有信息吗?")});
         QCOMPARE(grid->rowCount(), 1);
-        answerBox(&seen, QStringLiteral("是"));
+        b.prompts.answers = {true};
         trigger(&page, "FinaInfoDelAction");
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM tFinaBatch")), 0);
+    }
+
+    // The name is saved exactly as typed, key by key: the suggestions never complete it inline;
+    // an empty name is refused and the dialog keeps what was typed.
+    void accountDialogSavesTheNameAsTyped_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("bank prefix") << kFinaTypeBank << QStringLiteral("工商银行") << QString();
+        QTest::newRow("one character") << kFinaTypeMoney << QStringLiteral("现") << QString();
+        QTest::newRow("a suggestion") << kFinaTypeMoney << QStringLiteral("零钱包") << QString();
+        QTest::newRow("blanks") << kFinaTypeMoney << QStringLiteral("  ")
+                                << QStringLiteral("账户名称不能为空！");
+    }
+    void accountDialogSavesTheNameAsTyped() {
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        Books b;
+        TFinaInfoEditForm form(b.env());
+        form.show();
+        form.openNew(type);
+        auto* name = child<QComboBox>(&form, "cbFinaName");
+        QVERIFY(name->count() > 0);
+        tavenor::testing::typeText(name->lineEdit(), typed);
+        QCOMPARE(name->currentText(), typed);
+        QSignalSpy saved(&form, &TFinaInfoEditForm::saved);
+        child<QPushButton>(&form, "btnOK")->click();
+        if (!warning.isEmpty()) {
+            QCOMPARE(b.prompts.warnings, QStringList{warning});
+            QCOMPARE(saved.size(), 0);
+            QVERIFY(form.isVisible());
+            QCOMPARE(name->currentText(), typed);
+            QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM dFinaInfo")), 2);
+            return;
+        }
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(findAccount(b.db, saved.first().first().toInt())->name, typed);
+    }
+
+    // Enter confirms and Esc cancels in every ledger dialog.
+    void dialogsConfirmOnEnterAndCancelOnEscape_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("confirmed");
+        for (const char* w : {"account dialog", "item picker", "currency dialog"}) {
+            QTest::addRow("%s Enter", w) << QString::fromLatin1(w) << int(Qt::Key_Return) << true;
+            QTest::addRow("%s Esc", w) << QString::fromLatin1(w) << int(Qt::Key_Escape) << false;
+        }
+    }
+    void dialogsConfirmOnEnterAndCancelOnEscape() {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QFETCH(bool, confirmed);
+        Books b;
+        if (window == QLatin1String("account dialog")) {
+            TFinaInfoEditForm form(b.env());
+            form.show();
+            form.openNew(kFinaTypeMoney);
+            auto* name = child<QComboBox>(&form, "cbFinaName");
+            tavenor::testing::typeText(name->lineEdit(), QStringLiteral("钱包"));
+            QSignalSpy saved(&form, &TFinaInfoEditForm::saved);
+            QSignalSpy cancelled(&form, &TFinaInfoEditForm::cancelled);
+            QTest::keyClick(child<QLineEdit>(&form, "edCurBal"), Qt::Key(key));
+            QCOMPARE(saved.size(), confirmed ? 1 : 0);
+            QCOMPARE(cancelled.size(), confirmed ? 0 : 1);
+            QVERIFY(form.isHidden());
+        } else if (window == QLatin1String("item picker")) {
+            TFinaItemSelectForm picker(b.db);
+            QTimer::singleShot(0, [&] {
+                child<QTableWidget>(&picker, "gridFinaItem")->setCurrentCell(1, 0);
+                QTest::keyClick(child<QTableWidget>(&picker, "gridFinaItem"), Qt::Key(key));
+            });
+            const std::optional<ItemChoice> chosen = picker.choose(kIncomeKind, nullptr, 0);
+            QCOMPARE(chosen.has_value(), confirmed);
+            if (chosen)
+                QCOMPARE(chosen->name, QStringLiteral("奖金"));
+        } else {
+            TCurTypeSetForm dialog(b.db, b.settings.get(), b.prompts);
+            QTimer::singleShot(0, [&] {
+                QTest::keyClick(child<QTableWidget>(&dialog, "gridCurInfo"), Qt::Key(key));
+            });
+            QCOMPARE(dialog.exec(), confirmed ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        }
+    }
+
+    // One width for every type; the name hint shown whole, wrapped under the field.
+    void accountDialogLayoutIsTheSameForEveryType() {
+        Books b;
+        TFinaInfoEditForm form(b.env());
+        form.show();
+        for (int type : accountTypes()) {
+            form.openNew(type);
+            QCoreApplication::processEvents();
+            QCOMPARE(form.width(), kFinaInfoEditWidth);
+            auto* hint = child<QLabel>(&form, "labelNameTip");
+            QCOMPARE(hint->text(), finaTypeHints(type).nameHint);
+            QVERIFY(hint->isVisible());
+            QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                     qPrintable(hint->text()));
+            QVERIFY(hint->geometry().right() <= form.width());
+            for (auto* label : form.findChildren<QLabel*>())
+                if (label->isVisible() && label->wordWrap())
+                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                             qPrintable(label->objectName()));
+        }
     }
 
     void accountDialogRefusesAnAccountDeletedMeanwhile() {
@@ -442,14 +550,11 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&form, "labelTip")->text(),
                  QStringLiteral("银行类:银行存折/卡,银行定期,股票资金户,理财账户,社保,医保"));
         deleteAccount(b.db, finaId);
-        QStringList seen;
-        answerBox(&seen);
         child<QPushButton>(&form, "btnOK")->click();
-        QCOMPARE(seen, QStringList{QStringLiteral("友情提示|该账户已不存在，可能已被删除！")});
+        QCOMPARE(b.prompts.warnings, QStringList{QStringLiteral("该账户已不存在，可能已被删除！")});
         QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM dFinaInfo WHERE FinaID = ?"), {finaId}), 0);
-        answerBox(&seen);
         QVERIFY(!form.openEdit(finaId, kFinaTypeBank));
-        QCOMPARE(seen.last(), QStringLiteral("友情提示|该账户已不存在，可能已被删除！"));
+        QCOMPARE(b.prompts.warnings.size(), 2);
     }
 
     void accountDialogHintsForReceivablesAndTheCurrencyLink() {
@@ -548,6 +653,35 @@ private Q_SLOTS:
         QVERIFY(picker.isHidden());
         QCOMPARE(add.size(), 1);
         QCOMPARE(add.first().first().toInt(), kFinaTypeMoney);
+    }
+
+    // A picker deleted while a caller waits on it (its owner window closed): the wait ends with
+    // nothing chosen instead of running for ever.
+    void pickerWaitEndsWhenThePickerIsDestroyed_data() {
+        QTest::addColumn<bool>("accountPicker");
+        QTest::newRow("accounts") << true;
+        QTest::newRow("items") << false;
+    }
+    void pickerWaitEndsWhenThePickerIsDestroyed() {
+        QFETCH(bool, accountPicker);
+        Books b;
+        auto* owner = new QWidget;
+        bool answered = false;
+        QTimer::singleShot(0, [owner] { delete owner; });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.start(5000);
+        // Should the wait not end, the watchdog ends every running loop and the test fails.
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        if (accountPicker) {
+            auto* picker = new TFinaInfoSelectForm(b.env(), owner);
+            answered = !picker->choose(TFinaPickerConfig{}, nullptr).has_value();
+        } else {
+            auto* picker = new TFinaItemSelectForm(b.db, owner);
+            answered = !picker->choose(kIncomeKind, nullptr, 0).has_value();
+        }
+        QVERIFY(watchdog.isActive());
+        QVERIFY(answered);
     }
 
     void comboOpensThePickerOfItsKind() {

@@ -64,7 +64,7 @@ struct Books {
         d.balanceText = QStringLiteral("1000");
         ids[d.name] = int(saveAccount(db, d).key);
     }
-    TLedgerEnv env() { return {db, dicts, pickLists, nullptr}; }
+    TLedgerEnv env() { return {db, dicts, pickLists, prompts, nullptr}; }
     int count(const char* sql) { return store::scalar(db, QString::fromUtf8(sql)).toInt(); }
 };
 

@@ -198,6 +198,23 @@ TEST_F(AccountTest, PickersNeverOfferClosedAccountsAndBuiltInsOnlyWhenAsked) {
     EXPECT_EQ(ids(activeAccounts(db(), {kFinaTypeMoney, kFinaTypeBank})), (QList<int>{open1}));
 }
 
+// The accounts page's total line: every account converted to 元 at its currency's rate (seed
+// rates: 港元 0.88, 美元 6.82), each rounded to the fen, closed accounts included.
+TEST_F(AccountTest, TotalInBaseUnitConvertsEveryAccountAtItsRate) {
+    open("人民币卡", "50", kFinaTypeBank, 0);
+    open("港币卡", "1.01", kFinaTypeBank, 1);
+    const int usd = open("美元卡", "100", kFinaTypeBank, 2);
+    AccountDraft d = editing(usd);
+    d.closed = true;
+    ASSERT_TRUE(saveAccount(db(), d, kNow).ok());
+    open("欠款", "-20", kFinaTypeCredit, 0);
+    CurrencyCache currencies;
+    currencies.load(db());
+    EXPECT_EQ(totalInBaseUnit(accountsOfType(db(), kFinaTypeBank), currencies), amount("732.89"));
+    EXPECT_EQ(totalInBaseUnit(accountsOfType(db(), kFinaTypeCredit), currencies), amount("-20"));
+    EXPECT_EQ(totalInBaseUnit({}, currencies), Money());
+}
+
 struct BadDraftCase {
     const char* name;
     const char* balance;
@@ -222,6 +239,8 @@ TEST_P(AccountBadInputTest, IsRefusedWithNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccountBadInputTest,
     ::testing::Values(
+        BadDraftCase{"", "1", "账户名称不能为空！"},
+        BadDraftCase{"   ", "1", "账户名称不能为空！"},
         BadDraftCase{"钱包", "一百", "账户余额必须是数字！"},
         BadDraftCase{"钱包", "100元", "账户余额必须是数字！"},
         BadDraftCase{"钱包", "1.2.3", "账户余额必须是数字！"},
@@ -245,11 +264,9 @@ TEST_F(AccountTest, NamesWithQuotesPercentAndEmojiAreStoredAsTyped) {
     const ActionResult fullWidth = saveAccount(db(), d, kNow);
     ASSERT_TRUE(fullWidth.ok());
     EXPECT_EQ(findAccount(db(), int(fullWidth.key))->curBal, amount("1234.5"));
-    // Blanks only: an empty name, as the dialog allows.
+    // Blanks only would be an empty name, shown as "[]" in every caption: refused.
     d.name = QStringLiteral("   ");
-    const ActionResult blank = saveAccount(db(), d, kNow);
-    ASSERT_TRUE(blank.ok());
-    EXPECT_EQ(findAccount(db(), int(blank.key))->name, QString());
+    EXPECT_EQ(saveAccount(db(), d, kNow).message, kMsgAccountNameEmpty);
 }
 
 TEST_F(AccountTest, SavingAnAccountDeletedMeanwhileWritesNothing) {

@@ -1,6 +1,7 @@
 // The running-balance engine on a real data file. The oracle is independent of the engine:
 // it sorts every account's batches in C++ and adds the amounts up in whole ten-thousandths, so
 // "equal" below means bit-for-bit equal stored values, never "close".
+#include "../store/QueryPlan.h"
 #include "../store/TestDataFile.h"
 #include "ledger/BalanceEngine.h"
 #include "store/ConfigStore.h"
@@ -338,15 +339,11 @@ TEST_F(BalanceEngineTest, DayEndBalance) {
 }
 
 TEST_F(BalanceEngineTest, DayEndBalanceUsesTheAccountIndex) {
-    QSqlQuery plan = exec(db(), "EXPLAIN QUERY PLAN SELECT CurBal FROM tFinaBatch WHERE FinaID = ? AND "
-                                "BusiDate < ? ORDER BY BusiDate DESC, ID DESC LIMIT 1",
-                          {1001, "2024-01-01"});
-    QStringList steps;
-    while (plan.next())
-        steps << plan.value(3).toString();
-    EXPECT_TRUE(steps.join('|').contains("USING INDEX ix_tFinaBatch_FinaID_BusiDate_ID"))
-        << steps.join('|').toStdString();
-    EXPECT_FALSE(steps.join('|').contains("TEMP B-TREE"));
+    store::test::expectIndexedSearch(db(),
+                                     "SELECT CurBal FROM tFinaBatch WHERE FinaID = ? AND BusiDate < ? "
+                                     "ORDER BY BusiDate DESC, ID DESC LIMIT 1",
+                                     {1001, "2024-01-01"}, "tFinaBatch",
+                                     "ix_tFinaBatch_FinaID_BusiDate_ID");
 }
 
 // ---- Period rows ----------------------------------------------------------------------------

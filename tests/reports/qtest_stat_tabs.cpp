@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
@@ -206,9 +208,15 @@ private Q_SLOTS:
         for (int r = 0; r < m->rowCount(); ++r) {
             QCOMPARE(pie->slices()[r]->value(), m->value(r, QStringLiteral("OccurBal")).toDouble());
             QVERIFY(pie->slices()[r]->label().startsWith(m->value(r, QStringLiteral("FinaItemName")).toString()));
-            QVERIFY(pie->slices()[r]->isLabelVisible());
         }
-        QCOMPARE(pie->slices()[0]->label().section(QLatin1Char(' '), 1), QStringLiteral("1000元"));
+        // Marks with the share on the slices thick enough for one, the amounts in the legend.
+        QCOMPARE(pie->slices()[0]->label(), m->value(0, QStringLiteral("FinaItemName")).toString() + QStringLiteral(" 97.1%"));
+        QVERIFY(pie->slices()[0]->isLabelVisible());
+        QVERIFY(!pie->slices()[1]->isLabelVisible()); // 2.9%
+        const QList<QLegendMarker*> markers = chart->chart()->legend()->markers(pie);
+        QCOMPARE(markers.size(), 2);
+        QCOMPARE(markers[0]->label(), m->value(0, QStringLiteral("FinaItemName")).toString() + QStringLiteral(" 1000元"));
+        QCOMPARE(markers[1]->label(), m->value(1, QStringLiteral("FinaItemName")).toString() + QStringLiteral(" 30元"));
         // The button ends in table mode again.
         QTest::mouseClick(tab.findChild<QPushButton*>(QStringLiteral("btnqry6")), Qt::LeftButton);
         QVERIFY(!tab.chartMode());

@@ -135,7 +135,7 @@ TEST_F(GridModelBooks, TotalsAndFootersEqualAnIndependentSum) {
         if (c.field == QLatin1String("AmtAllGet") || c.field == QLatin1String("AmtAllPay"))
             c.footer = store::FooterKind::Sum;
     model.setColumns(columns);
-    model.setTotalsSpec(reports::journalTotalsSpec());
+    model.setTotalsRule(reports::journalTotalsRule());
     model.setStatement(s);
 
     // Independent: every batch of the period read plainly and added up exactly in C++.
@@ -180,7 +180,7 @@ TEST_F(GridModelBooks, BusinessStyleReadsFromASnapshotInOrder) {
     GridModel model;
     model.setDatabase(db_);
     model.setColumns(reports::journalColumns(reports::JournalStyle::Business));
-    model.setTotalsSpec(reports::journalTotalsSpec());
+    model.setTotalsRule(reports::journalTotalsRule());
     model.setStatement(s);
     ASSERT_EQ(model.rowCount(), expected.size());
     EXPECT_TRUE(model.hasSnapshot());

@@ -58,7 +58,7 @@ protected:
     store::GridModel& open(JournalStyle style, const JournalFilter& f) {
         model_.setDatabase(db());
         model_.setColumns(reports::journalColumns(style));
-        model_.setTotalsSpec(reports::journalTotalsSpec());
+        model_.setTotalsRule(reports::journalTotalsRule());
         model_.setStatement(reports::journalStatement(style, f, kToday));
         return model_;
     }

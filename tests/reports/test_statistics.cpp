@@ -273,6 +273,11 @@ TEST(PieSlices, SmallSlicesAreGatheredIntoOther) {
               (QStringList{"A=50", "B=30", "C=10", "其他=2"}));
     EXPECT_EQ(labels(reports::pieSlices({{"A", 97}, {"B", 2}})), (QStringList{"A=97", "B=2"}));
     EXPECT_TRUE(reports::pieSlices({{"A", 0}, {"B", -1}}).isEmpty());
+    // At most four slices: the three biggest and the others.
+    EXPECT_EQ(labels(reports::pieSlices({{"A", 30}, {"B", 25}, {"C", 20}, {"D", 15}, {"E", 10}}, 0.03, 4)),
+              (QStringList{"A=30", "B=25", "C=20", "其他=25"}));
+    // An item named 其他 joins the others.
+    EXPECT_EQ(labels(reports::pieSlices({{"A", 50}, {"其他", 30}, {"B", 1}})), (QStringList{"A=50", "其他=31"}));
 }
 
 } // namespace

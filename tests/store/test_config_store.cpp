@@ -91,6 +91,29 @@ TEST_F(ConfigStoreTest, ProtectStoredSecretsHashesWhatAnOlderProgramLeftInTheCle
     EXPECT_EQ(readSysConfig(db()).loginPwd, cfg.loginPwd);
 }
 
+// The login trims what is typed; an old clear password with blanks around it must be hashed
+// trimmed, or its owner could never log in again. The recovery answer is compared exactly.
+TEST_F(ConfigStoreTest, ProtectStoredSecretsHashesThePasswordTrimmedAndTheAnswerAsStored) {
+    struct Row {
+        const char* storedPassword;
+        const char* loginTyped; // what the login compares: the typed text, trimmed
+        const char* storedAnswer;
+    };
+    for (const Row& r : {Row{" abc123  ", "abc123", " 我的小学 "}, Row{"\tpass word\t", "pass word", "x"},
+                         Row{"   ", "", "答案"}}) {
+        SCOPED_TRACE(r.storedPassword);
+        exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = ?, PwdAnswer = ?"),
+             {QString::fromUtf8(r.storedPassword), QString::fromUtf8(r.storedAnswer)});
+        EXPECT_TRUE(protectStoredSecrets(db()));
+        const SysConfig cfg = readSysConfig(db());
+        EXPECT_TRUE(verifySecret(cfg.loginPwd, QString::fromUtf8(r.loginTyped)));
+        EXPECT_TRUE(cfg.loginPwd.isEmpty() || isSecretHash(cfg.loginPwd));
+        EXPECT_TRUE(verifySecret(cfg.pwdAnswer, QString::fromUtf8(r.storedAnswer)));
+        EXPECT_FALSE(verifySecret(cfg.pwdAnswer, QString::fromUtf8(r.storedAnswer).trimmed()) &&
+                     QString::fromUtf8(r.storedAnswer) != QString::fromUtf8(r.storedAnswer).trimmed());
+    }
+}
+
 TEST_F(ConfigStoreTest, ProtectStoredSecretsKeepsEmptySecretsEmpty) {
     exec(db(), QStringLiteral("UPDATE dSysCfg SET LoginPwd = '', PwdAnswer = ''"));
     EXPECT_FALSE(protectStoredSecrets(db()));
@@ -137,3 +160,51 @@ TEST(VerifySecret, MatchesOnlyTheExactSecret) {
         EXPECT_EQ(verifySecret(c.stored, QString::fromLatin1(c.secret)), c.matches)
             << "stored '" << c.stored.left(12).toStdString() << "' secret '" << c.secret << "'";
 }
+
+// A counter never goes back and never hands out a number in use: without its row it starts
+// past the largest number in use (a file upgraded through 1.552 keeps no "FinaID" row), behind
+// the numbers in use it jumps past them, ahead of them (numbers of purged rows) it goes on.
+struct CounterInUse {
+    const char* counter;
+    const char* insertInUse; // puts number ? into the place the counter's numbers go
+};
+
+void PrintTo(const CounterInUse& c, std::ostream* os) { *os << c.counter; }
+
+class CounterInUseTest : public DataFileTest, public ::testing::WithParamInterface<CounterInUse> {};
+
+TEST_P(CounterInUseTest, StartsPastTheLargestNumberInUseAndNeverGoesBack) {
+    const CounterInUse& c = GetParam();
+    const QString counter = QString::fromLatin1(c.counter);
+    constexpr int kInUse = 5057; // below the built-in items of fixed number (999998, 999999)
+    exec(db(), QString::fromUtf8(c.insertInUse), {kInUse});
+    auto setCounter = [&](const QVariant& value) {
+        exec(db(), QStringLiteral("DELETE FROM dIDInfo WHERE IDType = ?"), {counter});
+        if (value.isValid())
+            exec(db(), QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, ?)"), {counter, value});
+    };
+    setCounter(QVariant()); // no row
+    EXPECT_EQ(nextId(db(), counter), kInUse + 1);
+    EXPECT_EQ(nextId(db(), counter), kInUse + 2);
+    setCounter(3); // behind the numbers in use
+    EXPECT_EQ(nextId(db(), counter), kInUse + 1);
+    setCounter(9000); // ahead: the numbers of purged rows are not handed out again
+    EXPECT_EQ(nextId(db(), counter), 9001);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT count(*) FROM dIDInfo WHERE IDType = ?"), {counter}).toInt(), 1);
+}
+
+const CounterInUse kCountersInUse[] = {
+    {"FinaID", "INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaName, Status) VALUES(?, 1, '现金', 0)"},
+    {"FinaItemID", "INSERT INTO dFinaItemInfo(FinaItemID, FinaItemType, FinaItemGroup, FinaItemName, "
+                   "FinaItemLevel) VALUES(?, 2, 0, '餐饮', 1)"},
+    // A detail whose batch is gone still holds its number.
+    {"BatchNo", "INSERT INTO tFinaDetail(RecNo, BatchNo, FinaItemID, OccurBal) VALUES(1, ?, 1, 5)"},
+    {"SpeciID", "INSERT INTO tSpeciBusi(SpeciID, BusiProp, FinaID, FinaID2, OccurBal) VALUES(?, 1, 1001, 1002, 5)"},
+    {"goodsBatchID", "INSERT INTO tGoodsBatch(GoodsBatchID) VALUES(?)"},
+    {"GoodsID", "INSERT INTO dGoodsInfo(GoodsID, GoodsName) VALUES(?, '牛奶')"},
+    {"ImgID", "INSERT INTO dImageInfo(ImgID, ImgGroup) VALUES(?, 'CustImage')"},
+    {"WarnInfo", "INSERT INTO dWarnInfo(ID, WarnTitle) VALUES(?, '交电费')"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counters, CounterInUseTest, ::testing::ValuesIn(kCountersInUse),
+                         [](const auto& info) { return std::string(info.param.counter); });

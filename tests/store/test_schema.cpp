@@ -1,5 +1,6 @@
 // The schema in code against the files it makes: the current template and empty files of
 // older versions.
+#include "QueryPlan.h"
 #include "TestDataFile.h"
 #include "store/Schema.h"
 
@@ -51,14 +52,28 @@ TEST_F(SchemaTest, TemplateHasTheIndexesOverTheirColumns) {
 }
 
 TEST_F(SchemaTest, RunningBalanceWalkUsesTheAccountIndex) {
-    QSqlQuery q = exec(db(), QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM tFinaBatch WHERE "
-                                            "FinaID=? AND BusiDate>? ORDER BY BusiDate, ID"),
-                       {1001, QStringLiteral("2024-01-01 00:00:00")});
-    QString plan;
-    while (q.next())
-        plan += q.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
-    EXPECT_TRUE(plan.contains(QStringLiteral("ix_tFinaBatch_FinaID_BusiDate_ID"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    expectIndexedSearch(db(),
+                        QStringLiteral("SELECT * FROM tFinaBatch WHERE FinaID=? AND BusiDate>? "
+                                       "ORDER BY BusiDate, ID"),
+                        {1001, QStringLiteral("2024-01-01 00:00:00")}, QStringLiteral("tFinaBatch"),
+                        QStringLiteral("ix_tFinaBatch_FinaID_BusiDate_ID"));
+}
+
+// The plan reader tells a search through an index from a scan and a sort, whatever the
+// SQLite version's wording.
+TEST_F(SchemaTest, QueryPlanReaderTellsSearchesFromScansAndSorts) {
+    const QueryPlan byName = QueryPlan::of(
+        db(), QStringLiteral("SELECT * FROM tFinaBatch WHERE BatchName = ? ORDER BY OccurBal"),
+        {QStringLiteral("工资")});
+    EXPECT_TRUE(byName.scans()) << byName.text();
+    EXPECT_TRUE(byName.sorts()) << byName.text();
+    EXPECT_FALSE(byName.searches(QStringLiteral("tFinaBatch"), QStringLiteral("ix_tFinaBatch_FinaID_BusiDate_ID")));
+    const QueryPlan byAccount = QueryPlan::of(
+        db(), QStringLiteral("SELECT ID FROM tFinaBatch WHERE FinaID = ? ORDER BY BusiDate, ID"), {1001});
+    EXPECT_TRUE(byAccount.searches(QStringLiteral("tFinaBatch"),
+                                   QStringLiteral("ix_tFinaBatch_FinaID_BusiDate_ID")))
+        << byAccount.text();
+    EXPECT_FALSE(byAccount.scans()) << byAccount.text();
 }
 
 TEST_F(SchemaTest, DetailViewJoinsBatchAndConvertsAtTheRate) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 
 namespace tavenor::app {
 
@@ -160,9 +161,18 @@ void installBackupActions(TfrmMain& window, TDM& dm, std::function<void()> endPr
                                                               copyDescription(goodCopy))))
             restoreAndEnd(window, dm, goodCopy, endProgram);
     };
-    QObject::connect(&dm.safetyCopies, &SafetyCopies::checkFailed, &window,
-                     [&window, &dm, offer, pendingOffer](const QStringList& findings,
-                                                         const QString& goodCopy) {
+    // While a typed password is being checked the outcome waits for the login's: one box,
+    // the offer when the login succeeds, not a warning followed by the offer.
+    auto onFailed = std::make_shared<std::function<void(const QStringList&, const QString&)>>();
+    *onFailed = [&window, &dm, offer, pendingOffer, retry = std::weak_ptr(onFailed)](
+                    const QStringList& findings, const QString& goodCopy) {
+                         if (dm.loggingIn) {
+                             QTimer::singleShot(50, &window, [retry, findings, goodCopy] {
+                                 if (const auto again = retry.lock())
+                                     (*again)(findings, goodCopy);
+                             });
+                             return;
+                         }
                          const QString text = damageText(findings);
                          if (goodCopy.isEmpty()) {
                              window.prompts().warn(text + kMsgNoGoodCopy);
@@ -174,6 +184,10 @@ void installBackupActions(TfrmMain& window, TDM& dm, std::function<void()> endPr
                          } else {
                              offer(text, goodCopy);
                          }
+                     };
+    QObject::connect(&dm.safetyCopies, &SafetyCopies::checkFailed, &window,
+                     [onFailed](const QStringList& findings, const QString& goodCopy) {
+                         (*onFailed)(findings, goodCopy);
                      });
     hooks.automaticBackup = [previous = hooks.automaticBackup, &dm, offer, pendingOffer](TDM& d) {
         if (previous)

@@ -16,7 +16,8 @@ namespace tavenor::app {
 EntryWindows::EntryWindows(TfrmMain& window, TDM& dm, ledger::TFinaItemSelectForm* itemPicker)
     : QObject(&window), window_(window), dm_(dm) {
     setObjectName(QStringLiteral("entryWindows"));
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
+                                 dm.settings()};
     // The simple window shows the Chinese-calendar date of the chosen day.
     ledger::TFinaEntryForm::setLunarText(&organizer::lunarDateText);
     page_ = TBookkeepingPage::of(window);

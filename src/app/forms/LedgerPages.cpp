@@ -1,7 +1,7 @@
 #include "LedgerPages.h"
 
+#include "AccountEditorRoute.h"
 #include "EntryPages.h"
-
 #include "ScheduleEntry.h"
 #include "SpeciBusiEntry.h"
 #include "ledger/forms/uFinaAcct.h"
@@ -45,7 +45,8 @@ const char* const kAccountActions[] = {"FinaTypeMoneyAction", "FinaTypeBankActio
 } // namespace
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
+                                 dm.settings()};
     LedgerWindows w;
     w.finaInfoEdit = new ledger::TFinaInfoEditForm(env, &window);
     w.finaInfoSelect = new ledger::TFinaInfoSelectForm(env, &window);
@@ -54,13 +55,12 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
 
     auto accountPages = std::make_shared<QList<QPointer<ledger::TFinaAcctPage>>>();
     auto itemPage = std::make_shared<QPointer<ledger::TFinaItemDefPage>>();
-    // Whether the account dialog was opened by the picker's add item (for an entry dialog).
-    auto forPicker = std::make_shared<bool>(false);
+    auto* route = new AccountEditorRoute(w.finaInfoEdit, w.finaInfoSelect, &window);
 
     for (int i = 0; i < 4; ++i) {
         const int type = ledger::accountTypes().at(i);
         window.setItemPage(QString::fromLatin1(kAccountActions[i]),
-                           [env, type, w, accountPages, forPicker](QWidget* parent) {
+                           [env, type, w, accountPages](QWidget* parent) {
                                auto* page = new ledger::TFinaAcctPage(env, type, w.finaInfoEdit);
                                accountPages->append(page);
                                return new TLedgerPageHost<ledger::TFinaAcctPage>(page, parent);
@@ -77,21 +77,13 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
                          postMainMessage(&window, MainMessage::RefreshFinaInfo, newFinaId);
                          postMainMessage(&window, MainMessage::RefreshFinaBatch);
                      });
-    QObject::connect(w.finaInfoEdit, &ledger::TFinaInfoEditForm::cancelled, &window,
-                     [forPicker] { *forPicker = false; });
-    QObject::connect(w.finaInfoSelect, &ledger::TFinaInfoSelectForm::addAccountRequested, &window,
-                     [w, forPicker](int type) {
-                         *forPicker = true;
-                         w.finaInfoEdit->setParent(w.finaInfoSelect->parentWidget(), Qt::Tool);
-                         w.finaInfoEdit->openNew(type);
-                     });
     QObject::connect(w.finaItemSelect, &ledger::TFinaItemSelectForm::setItemsRequested, &window,
                      [&window](int kind) { postMainMessage(&window, MainMessage::FinaItemSet, kind); });
 
     window.setMessageHandler(MainMessage::RefreshFinaInfo,
-                             [w, accountPages, forPicker](const MainMessageEvent& e) {
-                                 const bool pickerAsked = *forPicker;
-                                 *forPicker = false;
+                             [w, accountPages, route](const MainMessageEvent& e) {
+                                 const bool pickerAsked =
+                                     route->takeSavedAsker() == AccountEditorRoute::Asker::Picker;
                                  if (pickerAsked && w.finaInfoSelect->boundField()) {
                                      if (e.wParam != 0)
                                          w.finaInfoSelect->showAgainWith(int(e.wParam));

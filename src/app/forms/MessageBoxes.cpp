@@ -18,11 +18,11 @@ void MessageBoxes::warnTitled(const QString& title, const QString& text) {
 bool MessageBoxes::ask(const QString& question) { return store::askBox(owner_, question); }
 
 std::optional<QString> MessageBoxes::input(const QString& caption, const QString& prompt,
-                                           bool hidden) {
-    QString value;
-    if (!store::inputBox(owner_, caption, prompt, value, hidden))
+                                           bool hidden, const QString& value) {
+    QString typed = value;
+    if (!store::inputBox(owner_, caption, prompt, typed, hidden))
         return std::nullopt;
-    return value;
+    return typed;
 }
 
 std::optional<QString> MessageBoxes::chooseFile(const QString& kind, bool save,

@@ -17,8 +17,8 @@ public:
     void warn(const QString& text) override;
     void warnTitled(const QString& title, const QString& text) override;
     bool ask(const QString& question) override;
-    std::optional<QString> input(const QString& caption, const QString& prompt,
-                                 bool hidden) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt, bool hidden,
+                                 const QString& value = QString()) override;
     std::optional<QString> chooseFile(const QString& kind, bool save,
                                       const QString& fileName) override;
 

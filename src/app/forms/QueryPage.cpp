@@ -1,10 +1,16 @@
 #include "QueryPage.h"
 
 #include "reports/forms/uQueryPage.h"
+#include "reports/forms/uStatBalance.h"
+#include "reports/forms/uStatCompare.h"
+#include "reports/forms/uStatDistribution.h"
+#include "reports/forms/uStatItem.h"
+#include "reports/forms/uStatPeriod.h"
 #include "uBasePage.h"
 #include "uMain.h"
 #include "uNavPage.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tavenor::app {
@@ -54,6 +60,34 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm) {
         if (kQueryGroups.contains(g.caption))
             for (const NavItem& item : g.items)
                 window.setItemPage(item.action, [host](QWidget*) { return host; });
+
+    // The statistics tabs at their places: each is shown and run from its side-bar entry, and
+    // refills its account lists at every visit.
+    const reports::TStatEnv env{dm.conn(), dm.ledgerDicts, window.prompts(), dm.settings(),
+                                &dm.loggedIn};
+    const std::pair<int, reports::TStatTab*> statTabs[] = {
+        {4, new reports::TStatBalanceTab(env, true)},
+        {5, new reports::TStatBalanceTab(env, false)},
+        {6, new reports::TStatItemTab(env)},
+        {7, new reports::TStatCompareTab(env)},
+        {8, new reports::TStatDistributionTab(env, reports::StatKind::Income)},
+        {9, new reports::TStatDistributionTab(env, reports::StatKind::Expense)},
+        {10, new reports::TStatPeriodTab(env, true)},
+        {11, new reports::TStatPeriodTab(env, false)},
+    };
+    for (const auto& [position, created] : statTabs) {
+        page->setTab(position, created, created->caption());
+        // A tab put in its place later is deleted with its position: the hooks then do nothing.
+        const QPointer<reports::TStatTab> tab(created);
+        page->setSideBarEntry(created->caption(), position, [tab] {
+            if (tab)
+                tab->showFromSideBar();
+        });
+        page->addVisitHook([tab] {
+            if (tab)
+                tab->enterPage();
+        });
+    }
     return page;
 }
 

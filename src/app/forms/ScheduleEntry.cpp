@@ -12,7 +12,8 @@ namespace tavenor::app {
 TScheduleEntry::TScheduleEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* accounts,
                                ledger::TFinaItemSelectForm* items)
     : QObject(&window) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
+                                 dm.settings()};
     page_ = TBookkeepingPage::of(window);
     editor_ = new ledger::TFinaTimerEditForm(env, window.prompts());
     editor_->setPickers(accounts, items);

@@ -17,7 +17,8 @@ namespace tavenor::app {
 
 TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* picker)
     : QObject(&window), window_(window), dm_(dm) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), dm.settings()};
+    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
+                                 dm.settings()};
     form_ = new ledger::TSpeciBusiForm(env, window.prompts(), &window);
     form_->setAccountPicker(picker);
     form_->setLunarText([](const QDate& day) { return organizer::lunarDateText(day); });
@@ -68,6 +69,10 @@ TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSel
 }
 
 bool TSpeciBusiEntry::dockAndRun(const std::function<bool()>& open) {
+    // An opening queued by a click can come due while the program shuts down (the close waits
+    // for the last copy in an event loop); the connection may be gone by then.
+    if (dm_.closing)
+        return false;
     return page_->openDocked(form_, open);
 }
 

@@ -40,6 +40,7 @@ TFuncRightForm::TFuncRightForm(TDM& dm, UserPrompts& prompts, QWidget* parent)
     ok->setObjectName(QStringLiteral("btnOK"));
     auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    ok->setDefault(true); // Enter saves, Esc cancels
     connect(ok, &QPushButton::clicked, this, &TFuncRightForm::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);

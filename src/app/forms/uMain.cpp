@@ -1,7 +1,10 @@
 #include "uMain.h"
 
+#include "../Calculator.h"
 #include "../FuncRights.h"
+#include "../GoodsRouting.h"
 #include "FrameDrag.h"
+#include "uCapitalTool.h"
 #include "uComingSoon.h"
 #include "uFuncRight.h"
 #include "uInfoTip.h"
@@ -9,16 +12,17 @@
 #include "uMainTray.h"
 #include "uPwdPage.h"
 #include "uWelcome.h"
+#include "store/PasswordHash.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +48,8 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
     resize(1000, 680);
     dm_.mainWindow = this;
     qApp->installEventFilter(input_);
+    // Password hashing takes up to a second: the window shows it is busy and keeps painting.
+    store::setSecretWorkRunner(store::runWhilePainting);
     buildFrame();
     infoTip_ = new TInfoTipForm(this);
 
@@ -53,6 +59,8 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
         if (e.wParam == kCopyDataShowText)
             prompts_->info(e.text);
     });
+    setItemPage(QStringLiteral("ToolCapitalAction"),
+                [this](QWidget* parent) { return new TCapitalToolPage(*prompts_, parent); });
     setItemPage(QStringLiteral("DefPwdAction"), [this](QWidget* parent) {
         auto* page = new TPwdPage(dm_, *prompts_, parent);
         connect(page, &TPwdPage::userNameChanged, this, &TfrmMain::rebuildTitle);
@@ -166,6 +174,7 @@ void TfrmMain::buildFrame() {
     PressSink::install(pgMain_);
     welcome_ = new TWelcomePage(dm_, *prompts_, pgMain_);
     connect(welcome_, &TWelcomePage::loginPressed, this, &TfrmMain::login);
+    connect(welcome_, &TWelcomePage::recoveryPressed, this, &TfrmMain::recoverPassword);
     connect(welcome_, &TWelcomePage::goodsButtonPressed, this, &TfrmMain::pressGoodsButton);
     pgMain_->addWidget(welcome_);
     for (const MainPage& page : mainPages()) {
@@ -248,8 +257,11 @@ void TfrmMain::markPageButton(int index) {
         QFont font = b->font();
         font.setBold(i == index);
         b->setFont(font);
+        // Only the enabled look is set: before login the buttons keep the grey of disabled text.
         QPalette palette = b->palette();
-        palette.setColor(QPalette::ButtonText, i == index ? kCurrentPageColour : QColor(Qt::black));
+        const QColor colour = i == index ? kCurrentPageColour : QColor(Qt::black);
+        palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
         b->setPalette(palette);
     }
 }
@@ -262,6 +274,8 @@ void TfrmMain::setWorkingEnabled(bool enabled) {
 }
 
 void TfrmMain::login(const QString& typed) {
+    dm_.loggingIn = true;
+    const auto checked = qScopeGuard([this] { dm_.loggingIn = false; });
     switch (loginGate_.press(dm_.sysConfig().loginPwd, typed)) {
     case LoginOutcome::CloseProgram:
         close();
@@ -277,6 +291,33 @@ void TfrmMain::login(const QString& typed) {
         rebuildTitle();
         return;
     }
+}
+
+void TfrmMain::recoverPassword() {
+    const store::SysConfig& cfg = dm_.sysConfig();
+    const std::optional<QString> answer =
+        prompts_->input(kRecoveryCaption, cfg.pwdQuestion + kRecoveryPromptPadding, true);
+    if (!answer)
+        return;
+    switch (loginGate_.answer(cfg, *answer)) {
+    case LoginOutcome::CloseProgram:
+        close();
+        return;
+    case LoginOutcome::WrongPassword:
+        prompts_->warn(kMsgWrongAnswer);
+        welcome_->focusPassword();
+        return;
+    case LoginOutcome::Accepted:
+        break;
+    }
+    const std::optional<QString> newPassword =
+        prompts_->input(kRecoveryCaption, kRecoveryNewPasswordPrompt, true);
+    if (!newPassword)
+        return;
+    setPassword(dm_.conn(), *newPassword);
+    dm_.reloadSysConfig();
+    postCopyData(dm_.mainWindow, kCopyDataShowText, kMsgRecoveredPasswordSet);
+    welcome_->focusPassword();
 }
 
 // The first page after login: "我的账户" with its overview selected.
@@ -320,24 +361,25 @@ void TfrmMain::showFromTray() {
 }
 
 void TfrmMain::pressGoodsButton(int number) {
-    if (number >= kFirstGoodsButtonNeedingLogin && !dm_.loggedIn) {
+    const GoodsRoute route = routeGoodsButton(number, dm_.loggedIn);
+    switch (route.kind) {
+    case GoodsRoute::Kind::LoginFirst:
         prompts_->warn(kMsgLoginFirst);
         return;
-    }
-    if (number == kGoodsLoginButton) {
+    case GoodsRoute::Kind::ShowLogin:
         welcome_->bringLoginPanelHere();
         return;
-    }
-    if (number == kGoodsExitButton) {
+    case GoodsRoute::Kind::Exit:
         close();
         return;
+    case GoodsRoute::Kind::OpenPage:
+        showPage(route.page);
+        if (!route.item.isEmpty())
+            navPages_.value(route.page)->selectItem(route.group, route.item);
+        return;
+    case GoodsRoute::Kind::Nothing:
+        return;
     }
-    for (const GoodsButton& b : goodsButtons())
-        if (b.number == number) {
-            showPage(b.page);
-            if (!b.item.isEmpty())
-                navPages_.value(b.page)->selectItem(b.group, b.item);
-        }
 }
 
 void TfrmMain::setMessageHandler(MainMessage message, MessageHandler handler) {
@@ -364,20 +406,11 @@ TBasePage* TfrmMain::makeItemPage(const NavItem& item, QWidget* parent) {
     if (auto make = itemPages_.value(item.action))
         return make(parent);
     if (item.action == QLatin1String("ToolCalcAction")) {
-        startCalculator();
+        if (!startCalculator())
+            prompts_->warn(kMsgNoCalculator);
         return nullptr;
     }
     return new TComingSoonPage(item.caption, parent);
-}
-
-void TfrmMain::startCalculator() {
-    for (const char* name : {"gnome-calculator", "kcalc", "mate-calc", "galculator",
-                             "qalculate-gtk", "xcalc"}) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty() && QProcess::startDetached(program, {}))
-            return;
-    }
-    prompts_->warn(kMsgNoCalculator);
 }
 
 bool TfrmMain::event(QEvent* event) {

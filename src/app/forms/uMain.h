@@ -95,6 +95,9 @@ private:
     void runStage3();
     void showFailureFace(const QString& message);
     void login(const QString& typed);
+    // The stored password is a hash and cannot be shown: a right answer lets the user set a
+    // new one. Every answer counts as a login try.
+    void recoverPassword();
     void openWorkingFace();
     void lockForIdle();
     void setWorkingEnabled(bool enabled);
@@ -105,7 +108,6 @@ private:
     void registerHotKeys();
     void applyRights();
     void toggleMaximised();
-    void startCalculator();
     TBasePage* makeItemPage(const NavItem& item, QWidget* parent);
 
     TDM& dm_;

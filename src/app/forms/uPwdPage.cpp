@@ -2,6 +2,7 @@
 
 #include "../Login.h"
 #include "../MainMessages.h"
+#include "store/forms/uFuncForms.h"
 #include "uBakTip.h"
 
 #include <QCheckBox>
@@ -23,6 +24,14 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
+}
+// Buttons at their natural width, on the left: a form row would stretch them across the page.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    return row;
 }
 QLineEdit* edit(const QString& name, QWidget* parent, bool secret = false) {
     auto* e = new QLineEdit(parent);
@@ -49,7 +58,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     cbPwdFoundEnabled_->setObjectName(QStringLiteral("cbPwdFoundEnabled"));
     cbPwdQuestion_ = new QComboBox(found);
     cbPwdQuestion_->setObjectName(QStringLiteral("cbPwdQuestion"));
-    cbPwdQuestion_->setEditable(true);
+    store::makeSuggestionCombo(cbPwdQuestion_);
     cbPwdQuestion_->addItems({QStringLiteral("我最喜欢做的事情是什么?"),
                               QStringLiteral("我最爱的人叫什么?"),
                               QStringLiteral("我的出生日期是什么?")});
@@ -58,7 +67,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     foundForm->addRow(cbPwdFoundEnabled_);
     foundForm->addRow(QStringLiteral("问题:"), cbPwdQuestion_);
     foundForm->addRow(QStringLiteral("答案:"), edPwdAnswer_);
-    foundForm->addRow(foundSet);
+    foundForm->addRow(buttonRow({foundSet}));
     connect(cbPwdFoundEnabled_, &QCheckBox::toggled, cbPwdQuestion_, &QWidget::setEnabled);
     connect(cbPwdFoundEnabled_, &QCheckBox::toggled, edPwdAnswer_, &QWidget::setEnabled);
     connect(foundSet, &QPushButton::clicked, this, &TPwdPage::saveRecovery);
@@ -68,6 +77,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     name->setObjectName(QStringLiteral("grpUserName"));
     auto* nameRow = new QHBoxLayout(name);
     edUserName_ = edit(QStringLiteral("edUserName"), name);
+    edUserName_->setMaxLength(kMaxUserNameLength); // typing stops where the column ends
     auto* nameSet = button(QStringLiteral("btnUserNameSet"), QStringLiteral("设置"), name);
     nameRow->addWidget(new QLabel(QStringLiteral("用户名字:"), name));
     nameRow->addWidget(edUserName_);
@@ -86,10 +96,7 @@ TPwdPage::TPwdPage(TDM& dm, UserPrompts& prompts, QWidget* parent)
     auto* cancel = button(QStringLiteral("btnPwdCancel"), QStringLiteral("取消"), grpPwdChange_);
     changeForm->addRow(QStringLiteral("原密码:"), edPwd_);
     changeForm->addRow(QStringLiteral("新密码:"), edPwdNew_);
-    auto* changeButtons = new QHBoxLayout;
-    changeButtons->addWidget(modify);
-    changeButtons->addWidget(cancel);
-    changeForm->addRow(changeButtons);
+    changeForm->addRow(buttonRow({modify, cancel}));
     grpPwdChange_->hide();
     connect(showChange, &QPushButton::clicked, grpPwdChange_, &QWidget::show);
     connect(modify, &QPushButton::clicked, this, &TPwdPage::changePassword);

@@ -98,7 +98,7 @@ TWelcomePage::TWelcomePage(TDM& dm, UserPrompts& prompts, QWidget* parent)
         if (btnLogin_->isEnabled())
             btnLogin_->click();
     });
-    connect(lbPwdFound_, &QPushButton::clicked, this, &TWelcomePage::recoverPassword);
+    connect(lbPwdFound_, &QPushButton::clicked, this, &TWelcomePage::recoveryPressed);
 
     // 进销存
     auto* tabGoods = new QWidget(pgWelcome_);
@@ -145,11 +145,13 @@ void TWelcomePage::showLoggingIn() {
 
 void TWelcomePage::hideLoginPanel() {
     panelLogin_->hide();
+    welcomeHint_->setText(kWelcomeHintLoggedIn);
     edLoginPwd_->clear(); // the typed password does not outlive the login
 }
 
 void TWelcomePage::showLockFace() {
     pgWelcome_->setCurrentWidget(panelLogin_->parentWidget());
+    welcomeHint_->setText(kWelcomeHint);
     edLoginPwd_->clear();
     btnLogin_->setText(QStringLiteral("登录"));
     btnLogin_->setEnabled(true);
@@ -196,27 +198,6 @@ void TWelcomePage::placeLoginPanel() {
     QWidget* page = panelLogin_->parentWidget();
     panelLogin_->adjustSize();
     panelLogin_->move(qMax(0, page->width() - panelLogin_->width() - 16), 16);
-}
-
-// The stored password is a hash and cannot be shown: a right answer lets the user set a new one.
-void TWelcomePage::recoverPassword() {
-    const store::SysConfig& cfg = dm_.sysConfig();
-    const std::optional<QString> answer =
-        prompts_.input(kRecoveryCaption, cfg.pwdQuestion + kRecoveryPromptPadding, true);
-    if (!answer)
-        return;
-    if (!recoveryAnswerMatches(cfg, *answer)) {
-        prompts_.warn(kMsgWrongAnswer);
-        return;
-    }
-    const std::optional<QString> newPassword =
-        prompts_.input(kRecoveryCaption, kRecoveryNewPasswordPrompt, true);
-    if (!newPassword)
-        return;
-    setPassword(dm_.conn(), *newPassword);
-    dm_.reloadSysConfig();
-    postCopyData(dm_.mainWindow, kCopyDataShowText, kMsgRecoveredPasswordSet);
-    focusPassword();
 }
 
 } // namespace tavenor::app

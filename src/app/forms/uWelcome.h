@@ -39,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void loginPressed(const QString& typed);
+    // "找回密码": the main window asks the question, counting it as a login try.
+    void recoveryPressed();
     void goodsButtonPressed(int number);
 
 protected:
@@ -46,7 +48,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void recoverPassword();
     void placeLoginPanel();
 
     TDM& dm_;

@@ -1,10 +1,12 @@
 #pragma once
 // What the ledger's windows work with: the connection, the data module's ledger lists, its
-// pick-lists and the settings file. The data module owns all of them.
+// pick-lists, the prompts every window asks through and the settings file. The data module
+// owns the lists and the file; the main window owns the prompts.
 
 #include "ledger/LedgerDicts.h"
 #include "store/PickLists.h"
 #include "store/SettingsFile.h"
+#include "store/UserPrompts.h"
 
 #include <QSqlDatabase>
 
@@ -14,6 +16,7 @@ struct TLedgerEnv {
     const QSqlDatabase& db;
     TLedgerDicts& dicts;
     store::PickLists& pickLists;
+    store::UserPrompts& prompts;
     store::SettingsFile* settings = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace tavenor::ledger {
 
@@ -19,13 +20,17 @@ void TPopupWindow::popupAt(QWidget* at) {
     activateWindow();
 }
 
-void TPopupWindow::waitUntilHidden() {
+bool TPopupWindow::waitUntilHidden() {
     if (isHidden())
-        return;
+        return true;
+    const QPointer<TPopupWindow> alive(this);
     QEventLoop loop;
     connect(this, &TPopupWindow::hidden, &loop, &QEventLoop::quit);
+    // A window deleted while shown sends no hide event of its own; `destroyed` ends the wait.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     loop.exec();
+    return !alive.isNull();
 }
 
 void TPopupWindow::hideEvent(QHideEvent* event) {
@@ -44,6 +49,10 @@ void TPopupWindow::changeEvent(QEvent* event) {
 void TPopupWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         hide();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        confirmChoice();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -34,13 +34,16 @@ public:
     explicit TPopupWindow(QWidget* parent = nullptr);
     // Opens below `at` (or where it is, without a control) and gives it the focus.
     void popupAt(QWidget* at);
-    // Runs events until the window hides or the application quits.
-    void waitUntilHidden();
+    // Runs events until the window hides, is destroyed or the application quits. False when
+    // the window was destroyed meanwhile: the caller must then not touch it any more.
+    [[nodiscard]] bool waitUntilHidden();
 
 Q_SIGNALS:
     void hidden();
 
 protected:
+    // What Enter does when the focused control leaves it to the window: choose the current row.
+    virtual void confirmChoice() {}
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,13 +1,9 @@
 #include "uCurTypeSet.h"
 
-#include "store/forms/uFuncForms.h"
-
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tavenor::ledger {
@@ -17,9 +13,8 @@ enum Column { NameColumn = 0, RateColumn = 1 };
 }
 
 TCurTypeSetForm::TCurTypeSetForm(const QSqlDatabase& db, store::SettingsFile* settings,
-                                 QWidget* parent)
-    : QDialog(parent), db_(db), settings_(settings),
-      openUrl_([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }) {
+                                 store::UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent), db_(db), settings_(settings), prompts_(prompts) {
     setObjectName(QStringLiteral("CurTypeSetForm"));
     setWindowTitle(QStringLiteral("币种及汇率"));
     setModal(true);
@@ -43,6 +38,9 @@ TCurTypeSetForm::TCurTypeSetForm(const QSqlDatabase& db, store::SettingsFile* se
     btnDel_ = button("btnDel", "删除");
     btnClose_ = button("btnClose", "返回");
     lbRefRate_ = button("lbRefRate", "参考汇率");
+    // Enter outside a cell being typed in closes the dialog, as Esc does; edits are written
+    // as they are made either way.
+    btnClose_->setDefault(true);
     lbRefRate_->setFlat(true);
     lbRefRate_->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     lbRefRate_->setCursor(Qt::PointingHandCursor);
@@ -76,8 +74,9 @@ TCurTypeSetForm::TCurTypeSetForm(const QSqlDatabase& db, store::SettingsFile* se
         grid_->setCurrentIndex(QModelIndex());
         accept();
     });
+    connect(this, &QDialog::rejected, this, [this] { grid_->setCurrentIndex(QModelIndex()); });
     connect(lbRefRate_, &QPushButton::clicked, this,
-            [this] { openUrl_(store::siteUrl(settings_, kRefRatePage)); });
+            [this] { prompts_.openUrl(store::siteUrl(settings_, kRefRatePage)); });
     reload();
 }
 
@@ -110,7 +109,7 @@ void TCurTypeSetForm::cellEdited(QTableWidgetItem* cell) {
                                     ? renameCurrency(db_, id, cell->text())
                                     : setCurrencyRate(db_, id, cell->text());
     if (!result.ok())
-        store::warnBox(this, result.message);
+        prompts_.warn(result.message);
     // The row shows what was stored: the trimmed name, the rate as stored, or the old value.
     const QSignalBlocker quiet(grid_);
     for (const CurrencyRow& r : foreignCurrencies(db_))

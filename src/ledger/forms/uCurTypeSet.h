@@ -4,10 +4,10 @@
 
 #include "ledger/Currencies.h"
 #include "store/SettingsFile.h"
+#include "store/UserPrompts.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
-#include <functional>
 
 class QPushButton;
 class QTableWidget;
@@ -19,23 +19,23 @@ class TCurTypeSetForm : public QDialog {
     Q_OBJECT
 public:
     TCurTypeSetForm(const QSqlDatabase& db, store::SettingsFile* settings,
-                    QWidget* parent = nullptr);
-    // How "参考汇率" opens a web page; the system browser unless set.
-    void setUrlOpener(std::function<void(const QString&)> open) { openUrl_ = std::move(open); }
+                    store::UserPrompts& prompts, QWidget* parent = nullptr);
 
 private:
     void reload(qint64 currentRowId = 0);
     void cellEdited(QTableWidgetItem* cell);
     qint64 currentRowId() const;
 
-    QSqlDatabase db_;
+    // The data module's connection, not a copy: a copy held by a window outliving the
+    // connection keeps it "in use" when the data module closes it at exit.
+    const QSqlDatabase& db_;
     store::SettingsFile* settings_;
+    store::UserPrompts& prompts_;
     QTableWidget* grid_;
     QPushButton* btnAdd_;
     QPushButton* btnDel_;
     QPushButton* btnClose_;
     QPushButton* lbRefRate_;
-    std::function<void(const QString&)> openUrl_;
 };
 
 } // namespace tavenor::ledger

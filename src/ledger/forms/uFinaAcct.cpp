@@ -1,7 +1,6 @@
 #include "uFinaAcct.h"
 
 #include "uFinaInfoEdit.h"
-#include "store/forms/uFuncForms.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -78,7 +77,6 @@ void TFinaAcctPage::requery() {
     const int row = grid_->currentRow();
     const QList<AccountRow> rows = accountsOfType(env_.db, finaTypeId_);
     const CurrencyCache& currencies = env_.dicts.currencies;
-    Money total;
     grid_->setRowCount(0);
     grid_->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
@@ -94,12 +92,11 @@ void TFinaAcctPage::requery() {
                 cell->setForeground(Qt::gray);
             grid_->setItem(i, c, cell);
         }
-        total += curBalTran(a.curBal, currencies.rate(a.curType));
     }
     if (!rows.isEmpty())
         grid_->setCurrentCell(row >= 0 && row < rows.size() ? row : 0, NameColumn);
     grid_->setEnabled(!rows.isEmpty());
-    lbFinaInfoSum_->setText(QStringLiteral("  【合计】 折合人民币总余额: %1元").arg(total.toString(2)));
+    lbFinaInfoSum_->setText(QStringLiteral("  【合计】 折合人民币总余额: %1元").arg(totalInBaseUnit(rows, currencies).toString(2)));
     editAction_->setEnabled(!rows.isEmpty());
     delAction_->setEnabled(!rows.isEmpty());
 }
@@ -135,8 +132,8 @@ void TFinaAcctPage::deleteCurrent() {
     if (finaId == 0)
         return;
     const QString name = grid_->item(grid_->currentRow(), NameColumn)->text();
-    if (!store::askBox(this, QStringLiteral("您确实要删除这个账户[") + name +
-                                 QStringLiteral("]的所有信息吗?")))
+    if (!env_.prompts.ask(QStringLiteral("您确实要删除这个账户[") + name +
+                          QStringLiteral("]的所有信息吗?")))
         return;
     deleteAccount(env_.db, finaId);
     env_.dicts.requeryAccounts(env_.db);

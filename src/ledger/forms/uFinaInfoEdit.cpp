@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     setObjectName(QStringLiteral("FinaInfoEditForm"));
     setWindowTitle(QStringLiteral("财务信息"));
     runCurrencyDialog_ = [this](QWidget* owner) {
-        TCurTypeSetForm dialog(env_.db, env_.settings, owner);
+        TCurTypeSetForm dialog(env_.db, env_.settings, env_.prompts, owner);
         dialog.exec();
     };
 
@@ -47,8 +48,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
 
     cbFinaName_ = new QComboBox(this);
     cbFinaName_->setObjectName(QStringLiteral("cbFinaName"));
-    cbFinaName_->setEditable(true);
-    cbFinaName_->setInsertPolicy(QComboBox::NoInsert);
+    store::makeSuggestionCombo(cbFinaName_);
     edCurBal_ = new QLineEdit(this);
     edCurBal_->setObjectName(QStringLiteral("edCurBal"));
     cbCurtype_ = new QComboBox(this);
@@ -66,6 +66,9 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     labelTip_ = new QLabel(this);
     labelTip_->setObjectName(QStringLiteral("labelTip"));
     labelTip_->setWordWrap(true);
+    labelNameTip_ = new QLabel(this);
+    labelNameTip_->setObjectName(QStringLiteral("labelNameTip"));
+    labelNameTip_->setWordWrap(true);
     labelCurBalTip_ = new QLabel(this);
     labelCurBalTip_->setObjectName(QStringLiteral("labelCurBalTip"));
     labelCurBalTip_->setWordWrap(true);
@@ -79,6 +82,7 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     currencyRow->addWidget(lbCurSet_);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账户名称"), cbFinaName_);
+    form->addRow(QString(), labelNameTip_);
     form->addRow(QStringLiteral("账户余额"), edCurBal_);
     form->addRow(QString(), labelCurBalTip_);
     form->addRow(QStringLiteral("币种"), currencyRow);
@@ -95,12 +99,14 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     layout->addWidget(labelTip_);
     layout->addLayout(buttons);
     layout->addStretch();
+    setFixedWidth(kFinaInfoEditWidth);
 
     connect(btnOK_, &QPushButton::clicked, this, &TFinaInfoEditForm::save);
     connect(btnCancel_, &QPushButton::clicked, this, [this] {
         hide();
         Q_EMIT cancelled();
     });
+    btnOK_->setDefault(true);
     connect(lbCurSet_, &QPushButton::clicked, this, [this] {
         const int code = cbCurtype_->currentData().toInt();
         runCurrencyDialog_(this);
@@ -110,10 +116,24 @@ TFinaInfoEditForm::TFinaInfoEditForm(TLedgerEnv env, QWidget* parent)
     hide();
 }
 
+void TFinaInfoEditForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnOK_->click();
+        return;
+    case Qt::Key_Escape:
+        btnCancel_->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void TFinaInfoEditForm::applyHints(int finaTypeId) {
     const FinaTypeHints hints = finaTypeHints(finaTypeId);
     cbFinaName_->setToolTip(hints.nameHint);
-    cbFinaName_->lineEdit()->setPlaceholderText(hints.nameHint);
+    labelNameTip_->setText(hints.nameHint);
     edCurBal_->setToolTip(hints.balanceHint);
     labelCurBalTip_->setText(hints.balanceHint);
     labelCurBalTip_->setVisible(hints.showBalanceTip);
@@ -155,7 +175,7 @@ void TFinaInfoEditForm::openNew(int finaTypeId) {
 bool TFinaInfoEditForm::openEdit(int finaId, int hintTypeId) {
     const std::optional<AccountRow> account = findAccount(env_.db, finaId);
     if (!account) {
-        store::warnBox(this, kMsgAccountGone);
+        env_.prompts.warn(kMsgAccountGone);
         return false;
     }
     draft_ = AccountDraft{};
@@ -189,7 +209,7 @@ void TFinaInfoEditForm::save() {
     draft.closed = chkStatus_->isChecked();
     const ActionResult result = saveAccount(env_.db, draft);
     if (!result.ok()) {
-        store::warnBox(this, result.message);
+        env_.prompts.warn(result.message);
         return;
     }
     hide();

@@ -19,6 +19,10 @@ class QPushButton;
 
 namespace tavenor::ledger {
 
+// The dialog keeps one width for every type: the long hints wrap under their fields instead of
+// widening it or being cut off.
+inline constexpr int kFinaInfoEditWidth = 380;
+
 class TFinaInfoEditForm : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,10 @@ Q_SIGNALS:
     void saved(int newFinaId);
     void cancelled();
 
+protected:
+    // Enter saves as "确定" does, Esc leaves as "取消" does (the memo keeps Enter for new lines).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void applyHints(int finaTypeId);
     void fillCurrencies(int keepCode);
@@ -54,6 +62,7 @@ private:
     QPlainTextEdit* memo_;
     QCheckBox* chkStatus_;
     QLabel* labelTip_;
+    QLabel* labelNameTip_;
     QLabel* labelCurBalTip_;
     QPushButton* btnOK_;
     QPushButton* btnCancel_;

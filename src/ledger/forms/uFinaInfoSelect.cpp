@@ -180,7 +180,8 @@ std::optional<TFinaPick> TFinaInfoSelectForm::choose(const TFinaPickerConfig& co
     configure(config);
     selectType(config_.preselectedType);
     popupAt(at);
-    waitUntilHidden();
+    if (!waitUntilHidden())
+        return std::nullopt;
     return pick_;
 }
 

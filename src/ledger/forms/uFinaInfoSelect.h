@@ -59,6 +59,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void confirmChoice() override { confirmAccount(); }
 
 private:
     void configure(const TFinaPickerConfig& config);

@@ -180,17 +180,29 @@ void TFinaItemDefPage::updateActions() {
     delClearAction_->setEnabled(recycle_ && hasNodes);
 }
 
-void TFinaItemDefPage::addGroup() {
-    QString name;
-    if (!store::inputBox(this, QStringLiteral("增加分类"), QStringLiteral("分类：     "), name))
-        return;
-    const ActionResult r = addItemGroup(env_.db, checkedKind(), name);
-    if (!r.ok()) {
-        store::warnBox(this, r.message);
-        return;
+std::optional<ActionResult> TFinaItemDefPage::askName(
+    const QString& caption, const QString& prompt, QString value,
+    const std::function<std::optional<ActionResult>(const QString&)>& save) {
+    for (;;) {
+        const std::optional<QString> typed = env_.prompts.input(caption, prompt, false, value);
+        if (!typed)
+            return std::nullopt;
+        const std::optional<ActionResult> r = save(*typed);
+        if (!r || r->ok())
+            return r;
+        env_.prompts.warn(r->message);
+        value = *typed; // the box opens again with what was typed
     }
+}
+
+void TFinaItemDefPage::addGroup() {
+    const std::optional<ActionResult> r =
+        askName(QStringLiteral("增加分类"), QStringLiteral("分类：     "), QString(),
+                [this](const QString& name) { return addItemGroup(env_.db, checkedKind(), name); });
+    if (!r)
+        return;
     listItems(checkedKind());
-    tree_->setCurrentItem(store::findTreeItemByKey(tree_, r.key));
+    tree_->setCurrentItem(store::findTreeItemByKey(tree_, r->key));
 }
 
 void TFinaItemDefPage::addItem() {
@@ -198,35 +210,37 @@ void TFinaItemDefPage::addItem() {
     if (!node)
         return;
     QTreeWidgetItem* group = node->parent() ? node->parent() : node;
-    QString value;
-    if (!store::inputBox(this, QStringLiteral("增加科目"), QStringLiteral("所在种类：") + group->text(0),
-                         value))
+    const qlonglong groupKey = keyOf(group);
+    const std::optional<ActionResult> r =
+        askName(QStringLiteral("增加科目"), QStringLiteral("所在种类：") + group->text(0), QString(),
+                [this, groupKey](const QString& name) {
+                    return ledger::addItem(env_.db, checkedKind(), groupKey, name);
+                });
+    if (!r)
         return;
-    const ActionResult r = ledger::addItem(env_.db, checkedKind(), keyOf(group), value);
-    if (!r.ok()) {
-        store::warnBox(this, r.message);
-        return;
-    }
     listItems(checkedKind());
-    tree_->setCurrentItem(store::findTreeItemByKey(tree_, r.key));
+    tree_->setCurrentItem(store::findTreeItemByKey(tree_, r->key));
 }
 
 void TFinaItemDefPage::editItem() {
     QTreeWidgetItem* node = tree_->currentItem();
     if (!node || recycle_)
         return;
-    QString value = node->text(0);
-    if (!store::inputBox(this, QStringLiteral("修改科目名称"), QString(), value))
+    const QString old = node->text(0);
+    const qlonglong key = keyOf(node);
+    QString saved;
+    const std::optional<ActionResult> r =
+        askName(QStringLiteral("修改科目名称"), QString(), old,
+                [this, key, &old, &saved](const QString& name) -> std::optional<ActionResult> {
+                    if (name.trimmed() == old)
+                        return std::nullopt; // unchanged: nothing to write
+                    saved = name.trimmed();
+                    return renameItem(env_.db, key, name);
+                });
+    if (!r)
         return;
-    if (value.trimmed() == node->text(0))
-        return;
-    const ActionResult r = renameItem(env_.db, keyOf(node), value);
-    if (!r.ok()) {
-        store::warnBox(this, r.message);
-        return;
-    }
     const QSignalBlocker quiet(tree_);
-    node->setText(0, value.trimmed());
+    node->setText(0, saved);
 }
 
 void TFinaItemDefPage::renamedInPlace(QTreeWidgetItem* item) {
@@ -239,7 +253,7 @@ void TFinaItemDefPage::renamedInPlace(QTreeWidgetItem* item) {
     const QSignalBlocker quiet(tree_);
     if (!r.ok()) {
         item->setText(0, row->name);
-        store::warnBox(this, r.message);
+        env_.prompts.warn(r.message);
         return;
     }
     item->setText(0, item->text(0).trimmed());
@@ -268,8 +282,8 @@ void TFinaItemDefPage::dropItem(qlonglong draggedKey, qlonglong targetKey) {
     const std::optional<FinaItemRow> group = dropTargetGroup(env_.db, draggedKey, targetKey);
     if (!item || !group)
         return;
-    if (!store::askBox(this, QStringLiteral("您要把科目[%1]直接移到[%2]分类下吗?")
-                                 .arg(item->name, group->name)))
+    if (!env_.prompts.ask(QStringLiteral("您要把科目[%1]直接移到[%2]分类下吗?")
+                              .arg(item->name, group->name)))
         return;
     moveItemToGroup(env_.db, item->id, group->id);
     listItems(checkedKind());

@@ -6,6 +6,8 @@
 #include "LedgerEnv.h"
 
 #include <QTreeWidget>
+#include <functional>
+#include <optional>
 #include <QWidget>
 
 class QAction;
@@ -44,6 +46,12 @@ public:
 private:
     QAction* makeAction(const char* name, const char* caption, void (TFinaItemDefPage::*run)());
     int checkedKind() const;
+    // The input box for a name, handed to `save` until it is taken or the box is cancelled;
+    // after a refusal the warning is shown and the box opens again with what was typed.
+    // Nothing when cancelled or when `save` had nothing to do.
+    std::optional<ActionResult> askName(
+        const QString& caption, const QString& prompt, QString value,
+        const std::function<std::optional<ActionResult>(const QString&)>& save);
     void updateActions();
     void addGroup();
     void addItem();

@@ -163,7 +163,8 @@ std::optional<ItemChoice> TFinaItemSelectForm::choose(int kind, QWidget* at, int
     if (const auto item = findLiveItem(db_, currentFinaItemId))
         locate(item->group, item->finaItemId);
     popupAt(at);
-    waitUntilHidden();
+    if (!waitUntilHidden())
+        return std::nullopt;
     return chosen_;
 }
 

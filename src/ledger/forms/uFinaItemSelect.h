@@ -33,6 +33,9 @@ public:
 Q_SIGNALS:
     void setItemsRequested(int kind);
 
+protected:
+    void confirmChoice() override { confirm(); }
+
 private:
     void loadGroups();
     void loadItems();
@@ -41,7 +44,9 @@ private:
     void confirm();
     void writeBound(const ItemChoice& item);
 
-    QSqlDatabase db_;
+    // The data module's connection, not a copy: a copy held by a window outliving the
+    // connection keeps it "in use" when the data module closes it at exit.
+    const QSqlDatabase& db_;
     QTableWidget* gridGroup_;
     QTableWidget* gridItem_;
     QToolButton* btnOK_;

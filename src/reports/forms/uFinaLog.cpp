@@ -45,7 +45,7 @@ store::DataGrid* makeGrid(const char* name, JournalStyle style, store::SettingsF
     grid->setObjectName(QString::fromLatin1(name));
     grid->setSettings(settings);
     grid->model()->setDatabase(db);
-    grid->model()->setTotalsSpec(journalTotalsSpec());
+    grid->model()->setTotalsRule(journalTotalsRule());
     grid->setColumns(journalColumns(style));
     grid->model()->setTextHook([style](const store::GridModel& m, int row, int column) -> QVariant {
         const QString& field = m.columns()[column].field;

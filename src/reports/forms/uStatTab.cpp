@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -137,16 +138,34 @@ void prepare(QChart* chart, const QString& title) {
 
 void fillPie(QChart* chart, const QString& title, const QList<PieSlice>& amounts) {
     prepare(chart, title);
+    // Distinct hues, so that neighbouring slices part clearly.
+    static const QColor kColours[] = {QColor(0x4e79a7), QColor(0xf28e2b), QColor(0xe15759), QColor(0x76b7b2),
+                                      QColor(0x59a14f), QColor(0xedc948), QColor(0xb07aa1), QColor(0xff9da7),
+                                      QColor(0x9c755f), QColor(0xbab0ac)};
     auto* series = new QPieSeries(chart);
-    for (const PieSlice& s : pieSlices(amounts)) {
+    const QList<PieSlice> slices = pieSlices(amounts);
+    double whole = 0;
+    for (const PieSlice& s : slices)
+        whole += s.value;
+    for (int i = 0; i < slices.size(); ++i) {
+        const PieSlice& s = slices[i];
+        // The mark on the slice: the name and its share; slices too thin for a mark show none
+        // (the legend names them all).
         QPieSlice* slice = series->append(
-            QStringLiteral("%1 %2元").arg(s.label, ledger::plainAmount(Money::fromDouble(s.value))), s.value);
-        slice->setLabelVisible(true);
+            QStringLiteral("%1 %2%").arg(s.label, QString::number(s.value / whole * 100, 'f', 1)), s.value);
+        slice->setLabelVisible(s.value >= whole * 0.04);
+        slice->setColor(kColours[i % std::size(kColours)]);
+        slice->setBorderColor(Qt::white);
     }
     series->setPieSize(0.62);
     chart->addSeries(series);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignRight);
+    // The legend: the name and the amount.
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    for (int i = 0; i < markers.size() && i < slices.size(); ++i)
+        markers[i]->setLabel(QStringLiteral("%1 %2元").arg(slices[i].label,
+                                                          ledger::plainAmount(Money::fromDouble(slices[i].value))));
 }
 
 void fillLine(QChart* chart, const QString& title, const QStringList& labels, const QList<double>& values) {

@@ -98,8 +98,8 @@ protected:
 
 // Charts of the statistics (QtCharts), made from what the grids hold.
 namespace statcharts {
-// A pie titled `title`: each slice labelled with its name and amount (the legend shows both),
-// small ones gathered by pieSlices().
+// A pie titled `title`: marks with each slice's name and share, the legend with its name and
+// amount; small slices gathered by pieSlices().
 void fillPie(QChart* chart, const QString& title, const QList<PieSlice>& amounts);
 // A line titled `title` through the values, one point per label.
 void fillLine(QChart* chart, const QString& title, const QStringList& labels, const QList<double>& values);

@@ -5,6 +5,17 @@
 
 namespace tavenor::store {
 
+namespace {
+
+// The stack takes the size of every window it holds unless told to ignore it: only the one on
+// view counts, so a short window leaves the rest of the page to what is below it.
+void countInSize(QWidget* window, bool counts) {
+    const QSizePolicy::Policy p = counts ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    window->setSizePolicy(p, p);
+}
+
+} // namespace
+
 TDockHost::TDockHost(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dockHost"));
     stack_ = new QStackedLayout(this);
@@ -19,6 +30,7 @@ void TDockHost::dock(QWidget* window) {
         return;
     window->setParent(this, Qt::Widget);
     window->hide();
+    countInSize(window, false);
     stack_->addWidget(window);
     docked_.append(window);
     window->installEventFilter(this);
@@ -34,8 +46,11 @@ bool TDockHost::eventFilter(QObject* watched, QEvent* event) {
 void TDockHost::showDocked(QWidget* window) {
     dock(window);
     for (const QPointer<QWidget>& w : std::as_const(docked_))
-        if (w && w != window)
+        if (w && w != window) {
             w->hide();
+            countInSize(w, false);
+        }
+    countInSize(window, true);
     stack_->setCurrentWidget(window);
     window->show();
     setVisible(true);

@@ -4,6 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QThread>
+#include <memory>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -34,6 +38,9 @@ int showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
     if (buttons & QMessageBox::Yes) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        // Questions are mostly about deleting: a stray Enter must answer "否".
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
@@ -80,6 +87,7 @@ TInputBoxForm::TInputBoxForm(QWidget* parent, const QString& caption, const QStr
     lbPrompt_ = new QLabel(prompt, this);
     lbPrompt_->setObjectName(QStringLiteral("lbPrompt"));
     lbPrompt_->setWordWrap(true);
+    lbPrompt_->setVisible(!prompt.isEmpty()); // no empty line above the field
 
     edInput_ = new QLineEdit(this);
     edInput_->setObjectName(QStringLiteral("edInput"));
@@ -133,6 +141,26 @@ bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QS
         return false;
     value = box.value();
     return true;
+}
+
+void runWhilePainting(const std::function<void()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    // Queued to this thread, so the quit cannot come before the loop runs.
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    QApplication::restoreOverrideCursor();
+}
+
+void makeSuggestionCombo(QComboBox* combo) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's default completer of an editable combo completes inline: typing "现" would save "现金".
+    combo->setCompleter(nullptr);
 }
 
 // ---- File dialogs -------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +26,8 @@ namespace tavenor::store {
 void infoBox(QWidget* parent, const QString& text); // "友情提示", information icon, "确定"
 void warnBox(QWidget* parent, const QString& text); // "友情提示", warning icon, "确定"
 void warnBox(QWidget* parent, const QString& text, const QString& title); // a title of its own
-bool askBox(QWidget* parent, const QString& text);  // "询问", "是"/"否"; true on "是"
+// "询问", "是"/"否" with "否" the default (Enter) and Esc; true on "是".
+bool askBox(QWidget* parent, const QString& text);
 
 // The input box: the prompt as a word-wrapped label above one edit field of at most 255
 // characters, pre-filled and selected, and the buttons "确定" (default) and "取消". Centred on
@@ -45,6 +48,16 @@ private:
 // Shows the input box; true when "确定" was chosen, and `value` then holds the new text.
 bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value,
               bool hideInput = false);
+
+// Runs `work` on a thread of its own while this thread shows the busy cursor and keeps its
+// windows painting; clicks and keys wait until the work is done. For work of a second or so
+// that touches no window and no database connection (password hashing).
+void runWhilePainting(const std::function<void()>& work);
+
+// Makes `combo` an editable field whose list only suggests: what is typed is kept exactly as
+// typed (no inline completion, nothing added to the list); the suggestions are offered in its
+// drop-down list. Every editable combo of the program is made this way.
+void makeSuggestionCombo(QComboBox* combo);
 
 // File dialogs by kind (see fileDialogSpec): `fileName` is the initial name in and the chosen
 // file out. False, without showing anything, for an unknown kind; false when cancelled. The

@@ -1,8 +1,8 @@
 #include "PictureStore.h"
 
-#include "ConfigStore.h"
-#include "Database.h"
-#include "uFunc.h"
+#include "Pictures.h"
+#include "store/ConfigStore.h"
+#include "store/Database.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Pictures in dImageInfo: stored as JPEG bytes under the number of the "ImgID" counter.
-#include "TestDataFile.h"
-#include "store/PictureStore.h"
+#include "../store/TestDataFile.h"
+#include "store/pictures/PictureStore.h"
 
 #include <QImage>
 

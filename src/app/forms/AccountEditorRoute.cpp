@@ -1,0 +1,35 @@
+#include "AccountEditorRoute.h"
+
+#include "ledger/forms/uFinaAcct.h"
+#include "ledger/forms/uFinaInfoEdit.h"
+#include "ledger/forms/uFinaInfoSelect.h"
+
+#include <QEvent>
+
+namespace tavenor::app {
+
+AccountEditorRoute::AccountEditorRoute(ledger::TFinaInfoEditForm* editor,
+                                       ledger::TFinaInfoSelectForm* picker, QObject* parent)
+    : QObject(parent), editor_(editor), picker_(picker) {
+    editor->installEventFilter(this);
+    connect(picker, &ledger::TFinaInfoSelectForm::addAccountRequested, this,
+            &AccountEditorRoute::openForPicker);
+    connect(editor, &ledger::TFinaInfoEditForm::saved, this,
+            [this] { savedAsker_ = std::exchange(asker_, Asker::Nobody); });
+    connect(editor, &ledger::TFinaInfoEditForm::cancelled, this, [this] { asker_ = Asker::Nobody; });
+}
+
+void AccountEditorRoute::openForPicker(int finaTypeId) {
+    asker_ = Asker::Picker;
+    editor_->setParent(picker_->parentWidget(), Qt::Tool);
+    editor_->openNew(finaTypeId);
+}
+
+bool AccountEditorRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::ParentChange &&
+        qobject_cast<ledger::TFinaAcctPage*>(editor_->parentWidget()))
+        asker_ = Asker::Page;
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tavenor::app

@@ -1,0 +1,81 @@
+// Saves pictures of the statistics charts for the documentation, on generated books: the
+// expense distribution of the last whole year as a pie, and the yearly balance series of the
+// busiest account as a line chart. The tabs are the real ones, run as after login.
+//
+//   take-stat-screenshots DATA_FILE OUTPUT_FOLDER
+#include "reports/forms/uStatBalance.h"
+#include "reports/forms/uStatDistribution.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLocale>
+#include <QTest>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+struct TerminalPrompts : tavenor::store::UserPrompts {
+    void info(const QString& t) override { std::fprintf(stderr, "info: %s\n", qPrintable(t)); }
+    void warn(const QString& t) override { std::fprintf(stderr, "warn: %s\n", qPrintable(t)); }
+    bool ask(const QString&) override { return false; }
+};
+
+bool save(QWidget* widget, const QString& folder, const QString& name) {
+    QCoreApplication::processEvents();
+    QTest::qWait(150); // let the window system paint the fonts in
+    const bool ok = widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    std::fprintf(stderr, "%s %s.png\n", ok ? "saved" : "FAILED", qPrintable(name));
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: take-stat-screenshots DATA_FILE OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+    using namespace tavenor;
+    using namespace tavenor::reports;
+    QSqlDatabase db = store::openDatabase(args[1], store::OpenMode::ReadWrite);
+    ledger::TLedgerDicts dicts;
+    dicts.load(db);
+    TerminalPrompts prompts;
+    QTemporaryDir dir;
+    store::SettingsFile settings(dir.filePath(QStringLiteral("cfg.ini")));
+    bool loggedIn = true;
+    const TStatEnv env{db, dicts, prompts, &settings, &loggedIn, nullptr};
+    const QDate last =
+        store::parseSqlDateTime(store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch")).toString()).date();
+    const int year = last.year() - 1;
+    bool ok = true;
+
+    TStatDistributionTab pie(env, StatKind::Expense);
+    pie.resize(900, 560);
+    pie.show();
+    pie.findChild<QDateEdit*>(QStringLiteral("dt71"))->setDate(QDate(year, 1, 1));
+    pie.findChild<QDateEdit*>(QStringLiteral("dt72"))->setDate(QDate(year, 12, 31));
+    pie.runStat();
+    pie.toggleMode(); // chart mode
+    ok &= save(&pie, args[2], QStringLiteral("stats-pie"));
+
+    TStatBalanceTab balance(env, false);
+    balance.setClock([&] { return QDateTime(last, QTime(23, 0)); });
+    balance.resize(900, 560);
+    balance.show();
+    const int account = store::scalar(db, QStringLiteral("SELECT FinaID FROM tFinaBatch GROUP BY FinaID "
+                                                         "ORDER BY count(*) DESC LIMIT 1")).toInt();
+    auto* combo = balance.findChild<QComboBox*>(QStringLiteral("cbFinaInfo5"));
+    combo->setCurrentIndex(-1);
+    combo->setCurrentIndex(combo->findData(account));
+    balance.toggleMode(); // the line chart
+    ok &= save(&balance, args[2], QStringLiteral("stats-balance"));
+    store::closeDatabase(db);
+    return ok ? 0 : 1;
+}
