@@ -94,3 +94,24 @@ TEST_F(GridRowsTest, SelectedRowsAreThoseOfTheList) {
 }
 
 } // namespace
+
+// A share in the list's percent format is written and printed as shown, in every format.
+TEST_F(GridRowsTest, ANumberInItsOwnFormatIsWrittenAsTheListShowsIt) {
+    GridModel shares;
+    shares.setDatabase(db());
+    shares.setColumns({{QStringLiteral("BatchNo"), QStringLiteral("序号"), ColumnKind::Int},
+                       {QStringLiteral("Ratio"), QStringLiteral("占比"), ColumnKind::Number, QStringLiteral("#0%")}});
+    GridStatement st;
+    st.sql = QStringLiteral("SELECT ID, BatchNo, BatchNo * 97.930805 AS Ratio FROM tFinaBatch WHERE BatchNo = 1");
+    shares.setStatement(st);
+    const QString shown = shares.index(0, 1).data().toString();
+    ASSERT_EQ(shown, QStringLiteral("98%"));
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Xls}) {
+        GridRowSource rows(shares, shares.columns());
+        EXPECT_EQ(rows.columns()[1].kind, ExportKind::Text);
+        const QString path = pathIn(QStringLiteral("share.") + exportExtension(format));
+        ASSERT_TRUE(exportRows(rows, path, format).ok);
+        const QStringList row = format == ExportFormat::Csv ? readCsv(path, 2).at(1) : readXls(path).at(0).rows.at(1);
+        EXPECT_EQ(row, (QStringList{QStringLiteral("1"), shown})) << exportExtension(format).toStdString();
+    }
+}

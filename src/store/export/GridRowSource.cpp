@@ -31,8 +31,12 @@ GridRowSource::GridRowSource(const GridModel& model, const QList<GridColumn>& co
     for (const GridColumn& c : columns)
         if (c.kind != ColumnKind::Picture)
             written << c;
-    for (const GridColumn& c : written)
-        columns_ << ExportColumn{c.title, exportKindOf(c.kind), true};
+    for (const GridColumn& c : written) {
+        // A number in a format of its own (a share as "98%") reads as the list shows it.
+        const bool formatted = c.kind == ColumnKind::Number && !c.format.isEmpty();
+        columns_ << ExportColumn{c.title, formatted ? ExportKind::Text : exportKindOf(c.kind), true};
+        formatted_.push_back(formatted ? std::optional<GridColumn>(c) : std::nullopt);
+    }
     if (!model.isOpen())
         return;
 
@@ -93,7 +97,11 @@ QVariant GridRowSource::value(int column) const {
             return text;
     }
     const int at = field_[size_t(column)];
-    return at >= 0 ? row_.at(at) : QVariant();
+    if (at < 0)
+        return {};
+    if (const std::optional<GridColumn>& c = formatted_[size_t(column)])
+        return QVariant(displayText(row_.at(at), c->kind, c->format));
+    return row_.at(at);
 }
 
 } // namespace tavenor::store
