@@ -3,6 +3,7 @@
 #include "Biff8Writer.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -61,8 +62,11 @@ qint64 forEachCell(RowSource& source, const QList<int>& shown, Title title, Cell
 // ---- Text formats --------------------------------------------------------------------------
 
 QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    });
+    if (plain)
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
@@ -235,7 +239,7 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
 // A date column holds whole days, so that a workbook filters and groups it by day.
 QDateTime workbookMoment(const QVariant& v, ExportKind kind) {
     const QDateTime m = cellMoment(v);
-    return kind == ExportKind::Date && m.isValid() ? m.date().startOfDay() : m;
+    return kind == ExportKind::Date && m.isValid() ? QDateTime(m.date(), QTime(0, 0), Qt::UTC) : m;
 }
 
 int columnWidth(const ExportColumn& c) {
@@ -513,10 +517,11 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
                                              kind == ExportKind::Money     ? money
                                              : kind == ExportKind::Integer ? whole
                                                                            : nullptr));
-            } else if ((kind == ExportKind::Date || kind == ExportKind::DateTime) &&
-                       workbookMoment(v, kind).isValid()) {
-                check(worksheet_write_number(sheet, lxw_row_t(row), c,
-                                             Biff8Writer::excelSerial(workbookMoment(v, kind)),
+            } else if (const QDateTime m = kind == ExportKind::Date || kind == ExportKind::DateTime
+                                               ? workbookMoment(v, kind)
+                                               : QDateTime();
+                       m.isValid()) {
+                check(worksheet_write_number(sheet, lxw_row_t(row), c, Biff8Writer::excelSerial(m),
                                              kind == ExportKind::Date ? date : moment));
             } else {
                 const QByteArray t = cellText(v, kind).left(kXlsxMaxText).toUtf8();
