@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tavenor::store;
 using namespace tavenor::store::test;
@@ -164,6 +165,30 @@ TEST_P(EmptyGridExport, WritesTheTitlesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, EmptyGridExport,
+                         ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Htm,
+                                           ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Csv));
+
+// Every format makes a file as any new file is made (the user's umask), and a replaced file
+// keeps the permissions it had.
+class ExportPermissions : public GridExportTest, public ::testing::WithParamInterface<ExportFormat> {};
+
+TEST_P(ExportPermissions, AreThoseOfANewFileOrOfTheReplacedOne) {
+    const ExportFormat format = GetParam();
+    const mode_t oldMask = ::umask(022);
+    const QString name = QStringLiteral("perm.") + exportExtension(format);
+    const QString path = exportTo(name, format);
+    QFileInfo written(path);
+    EXPECT_EQ(written.permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                  QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    exportTo(name, format);
+    written.refresh();
+    EXPECT_EQ(written.permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    ::umask(oldMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ExportPermissions,
                          ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Htm,
                                            ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Csv));
 

@@ -8,7 +8,12 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -132,6 +137,7 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
             return;
         if (!failed && file.write(buffer) != buffer.size()) {
             failed = true;
+            outcome.error = file.errorString(); // "No space left on device"
             file.cancelWriting();
         }
         buffer.clear();
@@ -227,7 +233,8 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
         buffer += "</table>\r\n</body>\r\n</html>\r\n";
     flush(true);
     if (!file.commit()) {
-        outcome.error = file.errorString();
+        if (!failed)
+            outcome.error = file.errorString();
         return outcome;
     }
     outcome.ok = true;
@@ -311,8 +318,10 @@ ExportOutcome writeXls(RowSource& source, const QList<int>& shown, const QString
         return outcome;
     }
     if (!book.finish(file)) {
+        outcome.error = file.error() != QFileDevice::NoError
+                            ? file.errorString()
+                            : QStringLiteral("writing the workbook failed (is the disk full?)");
         file.cancelWriting();
-        outcome.error = QStringLiteral("writing the workbook failed");
         return outcome;
     }
     if (!file.commit()) {
@@ -439,6 +448,26 @@ bool xlsxPartsComplete(const QString& path) {
 constexpr int kXlsxRowsPerSheet = 1048576;
 constexpr int kXlsxMaxText = 32767;
 
+bool settleScratchFile(const QByteArray& scratch, const QString& target) {
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const int fd = ::open(scratch.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QString& path,
                         const QString& sheetBase) {
     ExportOutcome outcome;
@@ -544,6 +573,14 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
     if (!xlsxPartsComplete(reserve.fileName())) {
         QFile::remove(reserve.fileName());
         outcome.error = QStringLiteral("the workbook came out incomplete (is the disk full?)");
+        return outcome;
+    }
+    // The finished file gets the target's permissions (or the ones a new file gets), not the
+    // private ones of a scratch file, and is on disk before it takes the target's place, as
+    // QSaveFile does for the other formats.
+    if (!settleScratchFile(tempName, path)) {
+        outcome.error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(reserve.fileName());
         return outcome;
     }
     // rename(2) replaces the target in one step; an older file stays until then.
