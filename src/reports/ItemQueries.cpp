@@ -1,10 +1,10 @@
 #include "ItemQueries.h"
 
-#include "CurrencySql.h"
+#include "AccountQueries.h"
+#include "ConvertedAmounts.h"
 #include "QuickDates.h"
 #include "ledger/LedgerText.h"
 #include "store/Database.h"
-#include "store/LikePattern.h"
 
 #include <QSqlQuery>
 
@@ -89,12 +89,12 @@ GridStatement itemQueryStatement(const ItemChoice& item, const QDate& from, cons
     QString memoCondition = QStringLiteral("1=1");
     const QString memo = memoText.trimmed();
     if (!memo.isEmpty()) {
-        memoCondition = QStringLiteral("b.MyMemo LIKE ?") + store::kLikeEscape;
-        binds << store::likeContains(memo);
+        memoCondition = QStringLiteral("b.MyMemo LIKE ? ESCAPE '\\'");
+        binds << containsPattern(memo);
     }
     const QString get = QStringLiteral("a.FinaItemType IN (1,3,5,7,9)");
     const QString pay = QStringLiteral("a.FinaItemType IN (2,4,6,8,10)");
-    const QString converted = fromUnits(convertedUnits(QStringLiteral("b.OccurBal")));
+    const QString converted = unitsToAmountSql(convertedUnitsSql(QStringLiteral("b.OccurBal")));
     // Within a batch its lines keep the order they were written in (ascending detail ID).
     QString sql =
         QStringLiteral("SELECT a.BatchNo * 4294967296 + (4294967295 - b.ID) AS RowKey, b.ID AS DetailID,\n"
@@ -107,7 +107,7 @@ GridStatement itemQueryStatement(const ItemChoice& item, const QDate& from, cons
                        "  INNER JOIN dFinaInfo d ON a.FinaID = d.FinaID\n"
                        "  LEFT JOIN ")
             .arg(get, pay, converted) +
-        kCurrencyRates +
+        currencyRatesTable() +
         QStringLiteral(" r ON a.CurType = r.CurType\n"
                        "WHERE ") +
         itemCondition + QStringLiteral(" AND a.BusiDate >= ? AND a.BusiDate < ? AND ") + memoCondition;
@@ -144,14 +144,6 @@ QString itemQuerySubtitle(const QString& itemText, const QDate& from, const QDat
     return text;
 }
 
-CellColour itemQueryCellColour(const QString& field) {
-    if (field == QLatin1String("AmtGet"))
-        return CellColour::Blue;
-    if (field == QLatin1String("AmtPay"))
-        return CellColour::Red;
-    return CellColour::None;
-}
-
 // ---- 按业务查询 --------------------------------------------------------------------------
 
 const QList<BusinessChoice>& businessChoices() {
@@ -170,11 +162,11 @@ GridStatement businessQueryStatement(int finaItemType, const QDate& from, const 
     const QString sql =
         QStringLiteral("SELECT a.BatchNo * 4294967296 + a.ID AS RowKey, a.ID, a.BatchNo, a.BatchName, a.BusiDate,\n"
                        "  b.FinaName, a.OccurBal, a.CurBal, a.CurType, a.MyMemo,\n  ") +
-        fromUnits(convertedUnits(QStringLiteral("a.OccurBal"))) +
+        unitsToAmountSql(convertedUnitsSql(QStringLiteral("a.OccurBal"))) +
         QStringLiteral(" AS OccurBalTran\n"
                        "FROM tFinaBatch a INNER JOIN dFinaInfo b ON a.FinaID = b.FinaID\n"
                        "  LEFT JOIN ") +
-        kCurrencyRates +
+        currencyRatesTable() +
         QStringLiteral(" r ON a.CurType = r.CurType\n"
                        "WHERE a.FinaItemType = ? AND a.BusiDate >= ? AND a.BusiDate < ?");
     return newestFirst(sql, {finaItemType, dayText(range.from), dayText(range.toExclusive)});

@@ -12,11 +12,10 @@
 //   converted to 元 (OccurBalTran, hidden) for the totals label.
 //
 // Conversions use the current rate of the batch's currency, 1 for a code missing from the
-// currency list (CurrencySql.h); a batch in such a currency is listed like any other.
+// currency list (ConvertedAmounts.h); a batch in such a currency is listed like any other.
 // Both lists are newest first: by BusiDate, then BatchNo, both descending. Periods are ranges on
 // the indexed BusiDate column, both days included up to their last second.
 
-#include "Journal.h"
 #include "store/GridQuery.h"
 #include "store/Money.h"
 
@@ -60,8 +59,6 @@ std::optional<QString> itemQuerySumText(qint64 rows, Money get2, Money pay2);
 // "科目：" + combo text + " 从2025-03-01到2025-03-31", then " 查询说明：" + the trimmed text
 // when there is one.
 QString itemQuerySubtitle(const QString& itemText, const QDate& from, const QDate& to, const QString& memoText);
-// 收入 blue, 支出 red (the list has no account type, so every row counts as an own account's).
-CellColour itemQueryCellColour(const QString& field);
 
 // ---- 按业务查询 --------------------------------------------------------------------------
 

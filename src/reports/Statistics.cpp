@@ -1,6 +1,5 @@
 #include "Statistics.h"
 
-#include "CurrencySql.h"
 #include "QuickDates.h"
 #include "ledger/LedgerText.h"
 
@@ -16,9 +15,21 @@ using store::GridStatement;
 
 namespace {
 
+// The rate of each currency code: the first row of the code, as the currency cache reads it.
+const QString kRates = QStringLiteral("(SELECT CurType, CurRate, min(ID) AS FirstID FROM dCurInfo GROUP BY CurType)");
+
+// A batch or detail amount `column` converted with the rate of the joined rates `r`, in whole
+// ten-thousandths.
+QString convertedUnits(const QString& column) {
+    return QStringLiteral("CAST(round(%1 * ifnull(r.CurRate, 1) * 10000) AS INTEGER)").arg(column);
+}
+
 // Detail lines are reached from the period's batches: "tFinaBatch a CROSS JOIN tFinaDetail b"
 // keeps that order (a range on the batches' date index, then the details of each batch); left
 // to itself the planner walks every detail of the books in item order to spare a sort.
+
+// Whole ten-thousandths back to the stored REAL of the amount (exact: the division rounds once).
+QString fromUnits(const QString& units) { return QStringLiteral("(%1) / 10000.0").arg(units); }
 
 // The period's range on a.BusiDate and its two bound days.
 QString periodCondition() { return QStringLiteral("a.BusiDate >= ? AND a.BusiDate < ?"); }
@@ -96,7 +107,7 @@ GridStatement periodStatement(const QDate& from, const QDate& toExclusive, int f
                   sums.join(QStringLiteral(",\n  ")) +
                   QStringLiteral("\nFROM (SELECT a.BusiDate, a.FinaItemType, a.BatchName, ") +
                   convertedUnits(QStringLiteral("a.OccurBal")) +
-                  QStringLiteral(" AS u\n  FROM tFinaBatch a LEFT JOIN ") + kCurrencyRates +
+                  QStringLiteral(" AS u\n  FROM tFinaBatch a LEFT JOIN ") + kRates +
                   QStringLiteral(" r ON a.CurType = r.CurType\n  WHERE a.BusiDate >= ? AND a.BusiDate < ?");
     QVariantList binds{dayString(from), dayString(toExclusive)};
     if (finaId != 0) {
@@ -128,7 +139,7 @@ GridStatement itemStatStatement(StatKind kind, const QDate& from, const QDate& t
         QStringLiteral(" AS u\n"
                        "    FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                        "      LEFT JOIN ") +
-        kCurrencyRates +
+        kRates +
         QStringLiteral(" r ON a.CurType = r.CurType\n"
                        "    WHERE ") +
         periodCondition() +
@@ -184,7 +195,7 @@ GridStatement compareStatement(const QDate& from, const QDate& to) {
                        "FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                        "  INNER JOIN dFinaItemInfo c ON b.FinaItemID = c.FinaItemID\n"
                        "  LEFT JOIN ") +
-        kCurrencyRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
+        kRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
         QStringLiteral("\nGROUP BY a.FinaItemType, c.FinaItemID, c.FinaItemName");
     return ordered(sql, periodBinds(from, to));
 }
@@ -209,7 +220,7 @@ GridStatement distributionStatement(StatKind kind, DistributionMode mode, const 
     const QString from_ = QStringLiteral("FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
                                          "  INNER JOIN dFinaItemInfo c ON b.FinaItemID = c.FinaItemID\n"
                                          "  LEFT JOIN ") +
-                          kCurrencyRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
+                          kRates + QStringLiteral(" r ON a.CurType = r.CurType\nWHERE ") + periodCondition() +
                           QStringLiteral(" AND a.FinaItemType IN (") + typeList(kind) + QStringLiteral(")\n");
     const QString units = convertedUnits(QStringLiteral("b.OccurBal"));
     if (mode == DistributionMode::Table)
