@@ -1,5 +1,7 @@
 #include "uQueryBusiness.h"
 
+#include "uBatchDetailGrid.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>

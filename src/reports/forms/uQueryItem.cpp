@@ -1,5 +1,7 @@
 #include "uQueryItem.h"
 
+#include "reports/AccountQueries.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
