@@ -4,9 +4,10 @@
 // Each round copies FILE into a fresh program folder (not timed, flushed to disk), runs the full
 // check, then the automatic backup, each timed from its start to its signal on the event loop.
 // A 1 ms timer on that loop measures the longest gap between two of its ticks. FILE itself is
-// never changed. A third run of the check meets postings: every 300 ms the event loop writes one
-// row through a connection of its own, as the window does, and the longest such posting is
-// reported. Prints "name value" lines for the script, the medians last.
+// never changed. A third run of the check meets a burst of postings: five times, 300 ms apart, the
+// event loop writes one row through a connection of its own, as the window does; the longest such
+// posting and the check's time until it passed anyway are reported. (A check gives way to every
+// posting and reads again, so it completes once the user pauses for the length of one pass.) Prints "name value" lines for the script, the medians last.
 #include "app/SafetyCopies.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::vector<double> checks, checkStalls, backups, backupStalls, postingWaits;
+    std::vector<double> checks, checkStalls, backups, backupStalls, postingWaits, checksWithPostings;
     StallMeter meter;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/backup-bench-XXXXXX"));
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The check again, now with postings while it reads.
+        constexpr int kBurst = 5;
         double longestPosting = 0;
+        double checkWithPostings = 0;
         int postings = 0;
         int restarts = 0;
         {
@@ -138,21 +141,26 @@ int main(int argc, char** argv) {
                 tavenor::store::exec(writer, QStringLiteral("UPDATE dSysCfg SET BusiDate = BusiDate"));
                 tx.commit();
                 longestPosting = std::max(longestPosting, double(t.nsecsElapsed()) / 1e6);
-                ++postings;
+                if (++postings == kBurst)
+                    posting.stop();
             });
+            QElapsedTimer checkTimer;
+            checkTimer.start();
             again.startCheck(paths, writer);
             posting.start();
             untilChecked.exec();
             posting.stop();
+            checkWithPostings = double(checkTimer.nsecsElapsed()) / 1e9;
             restarts = again.checkResult().restarts;
             tavenor::store::closeDatabase(writer);
         }
         postingWaits.push_back(longestPosting);
+        checksWithPostings.push_back(checkWithPostings);
         std::printf("round %d: check %.3f s (longest stall %.1f ms), automatic backup %.3f s "
                     "(longest stall %.1f ms); %d postings during a check, the longest %.1f ms, "
-                    "%d restarts\n",
+                    "%d restarts, the check passed after %.3f s\n",
                     round + 1, checks.back(), checkStalls.back(), backups.back(), backupStalls.back(),
-                    postings, longestPosting, restarts);
+                    postings, longestPosting, restarts, checkWithPostings);
         std::fflush(stdout);
     }
     std::printf("check_seconds %.3f\n", median(checks));
@@ -161,6 +169,7 @@ int main(int argc, char** argv) {
     std::printf("backup_stall_ms %.1f\n", *std::max_element(backupStalls.begin(), backupStalls.end()));
     std::printf("posting_during_check_ms %.1f\n",
                 *std::max_element(postingWaits.begin(), postingWaits.end()));
+    std::printf("check_with_postings_seconds %.3f\n", median(checksWithPostings));
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     return 0;
 }

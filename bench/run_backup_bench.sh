@@ -41,7 +41,7 @@ file_mb=$(awk -v b="$(stat -c %s "$BOOKS")" 'BEGIN {printf "%.1f", b / 1048576}'
 
 plain=$OUT/backup-work.plain.db
 copy=$OUT/backup-work.copy.db
-ours=() cli=() stalls=() checks=() check_stalls=() peaks=() postings=()
+ours=() cli=() stalls=() checks=() check_stalls=() peaks=() postings=() busy_checks=()
 for round in $(seq "$RUNS"); do
     # (a) ours: the full check, then the automatic backup, on worker threads of the program
     result=$("$BIN/backup-bench" "$BOOKS" 1)
@@ -51,6 +51,7 @@ for round in $(seq "$RUNS"); do
     check_stalls+=("$(awk '$1 == "check_stall_ms" {print $2}' <<<"$result")")
     peaks+=("$(awk '$1 == "peak_rss_mb" {print $2}' <<<"$result")")
     postings+=("$(awk '$1 == "posting_during_check_ms" {print $2}' <<<"$result")")
+    busy_checks+=("$(awk '$1 == "check_with_postings_seconds" {print $2}' <<<"$result")")
 
     # (b) the sqlite3 CLI's online backup of the plain copy
     fresh_copy "$BOOKS.plain.db" "$plain"
@@ -75,6 +76,7 @@ stall=$(printf '%s\n' "${stalls[@]}" | sort -g | tail -1)
 check_stall=$(printf '%s\n' "${check_stalls[@]}" | sort -g | tail -1)
 peak=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
 posting=$(printf '%s\n' "${postings[@]}" | sort -g | tail -1)
+busy_check=$(printf '%s\n' "${busy_checks[@]}" | median)
 {
     echo "automatic backup vs sqlite3 .backup, $(date '+%Y-%m-%d %H:%M'), $RUNS rounds,"
     echo "sqlite $(sqlite3 --version | cut -d' ' -f1), $(nproc) cores, $build_type build"
@@ -82,7 +84,7 @@ posting=$(printf '%s\n' "${postings[@]}" | sort -g | tail -1)
     awk -v n="$batches" -v mb="$file_mb" -v o="$ours_s" -v c="$cli_s" -v s="$stall" -v p="$peak" \
         'BEGIN {printf "%-9s %8s %9.3f %11.3f %7.2f %14s %9s\n", n, mb, o, c, o / c, s, p}'
     echo "integrity check after the start: $check_s s (longest stall of the event loop $check_stall ms);"
-    echo "the longest posting made while the check reads: $posting ms"
+    echo "five postings 300 ms apart while the check reads: the longest $posting ms; the check passed after $busy_check s"
     echo "start, $start_line"
     echo "targets: ratio <= 1.3; longest stall < 100 ms"
 } | tee "$OUT/backup_bench.txt"
