@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
     const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
     tavenor::app::installJournalPage(window, dm, &ledgerWindows);
-    tavenor::app::installQueryPage(window, dm);
+    tavenor::app::installQueryPage(window, dm, &ledgerWindows);
     tavenor::app::installBackupActions(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);

@@ -1,5 +1,6 @@
 #include "Statistics.h"
 
+#include "ConvertedAmounts.h"
 #include "QuickDates.h"
 #include "ledger/LedgerText.h"
 
@@ -15,21 +16,15 @@ using store::GridStatement;
 
 namespace {
 
-// The rate of each currency code: the first row of the code, as the currency cache reads it.
-const QString kRates = QStringLiteral("(SELECT CurType, CurRate, min(ID) AS FirstID FROM dCurInfo GROUP BY CurType)");
+const QString kRates = currencyRatesTable();
 
-// A batch or detail amount `column` converted with the rate of the joined rates `r`, in whole
-// ten-thousandths.
-QString convertedUnits(const QString& column) {
-    return QStringLiteral("CAST(round(%1 * ifnull(r.CurRate, 1) * 10000) AS INTEGER)").arg(column);
-}
+QString convertedUnits(const QString& column) { return convertedUnitsSql(column); }
 
 // Detail lines are reached from the period's batches: "tFinaBatch a CROSS JOIN tFinaDetail b"
 // keeps that order (a range on the batches' date index, then the details of each batch); left
 // to itself the planner walks every detail of the books in item order to spare a sort.
 
-// Whole ten-thousandths back to the stored REAL of the amount (exact: the division rounds once).
-QString fromUnits(const QString& units) { return QStringLiteral("(%1) / 10000.0").arg(units); }
+QString fromUnits(const QString& units) { return unitsToAmountSql(units); }
 
 // The period's range on a.BusiDate and its two bound days.
 QString periodCondition() { return QStringLiteral("a.BusiDate >= ? AND a.BusiDate < ?"); }

@@ -1,10 +1,12 @@
 // The query page inside the main window: the 查询统计 button shows pgQuery; the first visit
-// chooses "账户变动查询" in the side bar; a side-bar item shows the tab plugged in at its position
-// and runs it; every visit runs the visit hooks; nothing runs before login.
+// chooses "账户变动查询" in the side bar and runs it; a side-bar item shows the tab plugged in at
+// its position and runs it; every visit runs the visit hooks; nothing runs before login.
 #include "AppTestSupport.h"
 #include "app/StandardHooks.h"
 #include "app/forms/QueryPage.h"
 #include "app/forms/uMain.h"
+#include "reports/forms/uQueryAccount.h"
+#include "reports/forms/uQueryHistory.h"
 #include "reports/forms/uQueryPage.h"
 
 #include <QAction>
@@ -29,12 +31,12 @@ private Q_SLOTS:
         runs_.clear();
         visits_ = 0;
         // A tab at a query position and one at a statistics position, as their owners plug them in.
-        for (int position : {0, 6}) {
+        for (int position : {1, 6}) {
             auto* tab = new QLabel(QStringLiteral("tab %1").arg(position));
             tab->setObjectName(QStringLiteral("plugged%1").arg(position));
             QVERIFY(page_->setTab(position, tab, QStringLiteral("caption")));
         }
-        page_->setSideBarEntry(QStringLiteral("账户变动查询"), 0, [this] { runs_ << 0; });
+        page_->setSideBarEntry(QStringLiteral("指定科目查询"), 1, [this] { runs_ << 1; });
         page_->setSideBarEntry(QStringLiteral("收支科目统计"), 6, [this] { runs_ << 6; });
         page_->addVisitHook([this] { ++visits_; });
         QSignalSpy finished(window_.get(), &app::TfrmMain::startFinished);
@@ -51,8 +53,10 @@ private Q_SLOTS:
     void beforeLoginNothingRuns() {
         QVERIFY(!window_->showPage(3));
         QVERIFY(page_->chooseEntry(QStringLiteral("收支科目统计")));
+        QVERIFY(page_->chooseEntry(QStringLiteral("账户变动查询")));
         QVERIFY(runs_.isEmpty());
-        QCOMPARE(page_->tabs()->currentIndex(), 6);
+        QCOMPARE(page_->tabs()->currentIndex(), 0);
+        QVERIFY(!accountTab()->isOpen());
     }
 
     void firstVisitChoosesTheFirstEntryAndEveryVisitRunsTheHooks() {
@@ -62,13 +66,15 @@ private Q_SLOTS:
         QVERIFY(pgQuery && pgQuery->isVisible());
         QCOMPARE(pgQuery->count(), reports::TQueryPage::kTabCount);
         QCOMPARE(pgQuery->currentIndex(), 0);
-        QCOMPARE(runs_, QList<int>{0});
+        QVERIFY(accountTab()->isOpen()); // the first entry ran
+        QSignalSpy ran(accountTab(), &reports::TQueryTab::queryRan);
+        QVERIFY(runs_.isEmpty());
         QCOMPARE(visits_, 1);
         QVERIFY(window_->findChild<QAction*>(QStringLiteral("QueryFinaChangeAction"))->isChecked());
         QVERIFY(window_->showPage(1));
         QVERIFY(window_->showPage(3));
         QCOMPARE(visits_, 2);
-        QCOMPARE(runs_, QList<int>{0}); // a later visit does not choose again
+        QCOMPARE(ran.count(), 0); // a later visit does not choose again
     }
 
     void sideBarItemShowsItsTabAndRunsIt() {
@@ -77,21 +83,31 @@ private Q_SLOTS:
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("StatFinaItemAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 6);
         QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("plugged6"));
-        QCOMPARE(runs_, (QList<int>{0, 6}));
-        // An unplugged position shows its placeholder.
+        QCOMPARE(runs_, (QList<int>{6}));
+        // The history tab at its place, run from its entry.
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("QueryHistoryAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 3);
-        QVERIFY(page_->isPlaceholder(3));
+        QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("tabQueryHistory"));
+        QVERIFY(qobject_cast<reports::TQueryTab*>(page_->tab(3))->isOpen());
         QVERIFY(!page_->isPlaceholder(6));
         // The statistics tabs are in place: the year statistic shows its own tab.
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("StatYearAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 11);
         QCOMPARE(page_->tabs()->currentWidget()->objectName(), QStringLiteral("tabYearStat"));
         // Back to the first item: the same page, its tab again.
+        QSignalSpy ran(accountTab(), &reports::TQueryTab::queryRan);
         QVERIFY(window_->navPage(3)->selectItem(QStringLiteral("QueryFinaChangeAction")));
         QCOMPARE(page_->tabs()->currentIndex(), 0);
-        QCOMPARE(runs_, (QList<int>{0, 6, 0}));
+        QCOMPARE(ran.count(), 0); // open already
+        QCOMPARE(runs_, (QList<int>{6}));
         QCOMPARE(window_->navPage(3)->currentAction(), QStringLiteral("QueryFinaChangeAction"));
+    }
+
+    void queryTabsHoldTheirPositions() {
+        QCOMPARE(page_->tabs()->tabText(0), QStringLiteral("账户变动查询"));
+        QCOMPARE(page_->tab(0)->objectName(), QStringLiteral("tabQueryAccount"));
+        QCOMPARE(page_->tabs()->tabText(3), QStringLiteral("历史交易查询"));
+        QCOMPARE(page_->tab(3)->objectName(), QStringLiteral("tabQueryHistory"));
     }
 
     void statisticsTabsHoldTheirPositions() {
@@ -115,6 +131,7 @@ private Q_SLOTS:
     }
 
 private:
+    reports::TQueryTab* accountTab() const { return qobject_cast<reports::TQueryTab*>(page_->tab(0)); }
     void login() {
         QTest::keyClick(window_->findChild<QLineEdit*>(QStringLiteral("edLoginPwd")), Qt::Key_Return);
         QVERIFY(dm_->loggedIn);

@@ -1,5 +1,8 @@
 #include "QueryPage.h"
 
+#include "LedgerPages.h"
+#include "reports/forms/uQueryAccount.h"
+#include "reports/forms/uQueryHistory.h"
 #include "reports/forms/uQueryPage.h"
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatCompare.h"
@@ -51,7 +54,7 @@ private:
 
 } // namespace
 
-reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm) {
+reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledgerWindows) {
     auto* page = new reports::TQueryPage(&dm.loggedIn);
     TNavPage* nav = window.navPage(kQueryPage);
     auto* host = new TQueryHost(page, nav);
@@ -61,11 +64,16 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm) {
             for (const NavItem& item : g.items)
                 window.setItemPage(item.action, [host](QWidget*) { return host; });
 
-    // The statistics tabs at their places: each is shown and run from its side-bar entry, and
-    // refills its account lists at every visit.
+    // Every visit re-reads the account list before the tabs refill their combos from it.
+    page->addVisitHook([&dm] { dm.ledgerDicts.requeryAccounts(dm.conn()); });
+
+    // The query and statistics tabs at their places: each is shown and run from its side-bar
+    // entry, and refills its account lists at every visit.
     const reports::TStatEnv env{dm.conn(), dm.ledgerDicts, window.prompts(), dm.settings(),
                                 &dm.loggedIn};
     const std::pair<int, reports::TStatTab*> statTabs[] = {
+        {0, new reports::TQueryAccountTab(env, ledgerWindows ? ledgerWindows->finaInfoSelect : nullptr)},
+        {3, new reports::TQueryHistoryTab(env)},
         {4, new reports::TStatBalanceTab(env, true)},
         {5, new reports::TStatBalanceTab(env, false)},
         {6, new reports::TStatItemTab(env)},

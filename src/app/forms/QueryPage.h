@@ -6,7 +6,8 @@
 //
 // The tabs themselves are plugged in with TQueryPage::setTab(), setSideBarEntry() and
 // addVisitHook() (see reports/forms/uQueryPage.h), by installQueryPage() or by the caller on the
-// page it returns.
+// page it returns. Every visit first re-reads the account list, then the tabs refill their
+// combos from it.
 
 namespace tavenor::reports {
 class TQueryPage;
@@ -14,9 +15,11 @@ class TQueryPage;
 
 namespace tavenor::app {
 
+struct LedgerWindows;
 class TDM;
 class TfrmMain;
 
-reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm);
+// `ledgerWindows` gives the account picker of the account field (nullptr: none).
+reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledgerWindows = nullptr);
 
 } // namespace tavenor::app
