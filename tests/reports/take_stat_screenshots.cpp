@@ -3,6 +3,7 @@
 // busiest account as a line chart. The tabs are the real ones, run as after login.
 //
 //   take-stat-screenshots DATA_FILE OUTPUT_FOLDER
+#include "../support/Screenshots.h"
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatDistribution.h"
 #include "store/Database.h"
@@ -16,21 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
-struct TerminalPrompts : tavenor::store::UserPrompts {
-    void info(const QString& t) override { std::fprintf(stderr, "info: %s\n", qPrintable(t)); }
-    void warn(const QString& t) override { std::fprintf(stderr, "warn: %s\n", qPrintable(t)); }
-    bool ask(const QString&) override { return false; }
-};
-
-bool save(QWidget* widget, const QString& folder, const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(150); // let the window system paint the fonts in
-    const bool ok = widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    std::fprintf(stderr, "%s %s.png\n", ok ? "saved" : "FAILED", qPrintable(name));
-    return ok;
-}
-} // namespace
+using tavenor::testing::TerminalPrompts;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -63,7 +50,7 @@ int main(int argc, char** argv) {
     pie.findChild<QDateEdit*>(QStringLiteral("dt72"))->setDate(QDate(year, 12, 31));
     pie.runStat();
     pie.toggleMode(); // chart mode
-    ok &= save(&pie, args[2], QStringLiteral("stats-pie"));
+    ok &= tavenor::testing::saveScreenshot(&pie, args[2], QStringLiteral("stats-pie"));
 
     TStatBalanceTab balance(env, false);
     balance.setClock([&] { return QDateTime(last, QTime(23, 0)); });
@@ -75,7 +62,7 @@ int main(int argc, char** argv) {
     combo->setCurrentIndex(-1);
     combo->setCurrentIndex(combo->findData(account));
     balance.toggleMode(); // the line chart
-    ok &= save(&balance, args[2], QStringLiteral("stats-balance"));
+    ok &= tavenor::testing::saveScreenshot(&balance, args[2], QStringLiteral("stats-balance"));
     store::closeDatabase(db);
     return ok ? 0 : 1;
 }
