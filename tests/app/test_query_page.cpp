@@ -106,6 +106,9 @@ private Q_SLOTS:
     void queryTabsHoldTheirPositions() {
         QCOMPARE(page_->tabs()->tabText(0), QStringLiteral("账户变动查询"));
         QCOMPARE(page_->tab(0)->objectName(), QStringLiteral("tabQueryAccount"));
+        // Position 1 holds the test's own tab (init()).
+        QCOMPARE(page_->tabs()->tabText(2), QStringLiteral("按业务查询"));
+        QCOMPARE(page_->tab(2)->objectName(), QStringLiteral("tabQueryBusiness"));
         QCOMPARE(page_->tabs()->tabText(3), QStringLiteral("历史交易查询"));
         QCOMPARE(page_->tab(3)->objectName(), QStringLiteral("tabQueryHistory"));
     }

@@ -2,7 +2,9 @@
 
 #include "LedgerPages.h"
 #include "reports/forms/uQueryAccount.h"
+#include "reports/forms/uQueryBusiness.h"
 #include "reports/forms/uQueryHistory.h"
+#include "reports/forms/uQueryItem.h"
 #include "reports/forms/uQueryPage.h"
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatCompare.h"
@@ -73,6 +75,8 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWin
                                 &dm.loggedIn};
     const std::pair<int, reports::TStatTab*> statTabs[] = {
         {0, new reports::TQueryAccountTab(env, ledgerWindows ? ledgerWindows->finaInfoSelect : nullptr)},
+        {1, new reports::TQueryItemTab(env)},
+        {2, new reports::TQueryBusinessTab(env)},
         {3, new reports::TQueryHistoryTab(env)},
         {4, new reports::TStatBalanceTab(env, true)},
         {5, new reports::TStatBalanceTab(env, false)},
