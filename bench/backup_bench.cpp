@@ -8,6 +8,7 @@
 // event loop writes one row through a connection of its own, as the window does; the longest such
 // posting and the check's time until it passed anyway are reported. (A check gives way to every
 // posting and reads again, so it completes once the user pauses for the length of one pass.) Prints "name value" lines for the script, the medians last.
+#include "BenchSupport.h"
 #include "app/SafetyCopies.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
@@ -23,6 +24,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+using tavenor::bench::median;
+using tavenor::bench::peakRssMb;
 
 namespace {
 
@@ -56,17 +60,6 @@ private:
     qint64 last_ = 0;
     qint64 longest_ = 0;
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 //   entry-bench --open FILE            open the business and the simple window for a new
 //                                      expense (lists requeried), offscreen; prints the medians
 //                                      and the list queries as SQL for the sqlite3 CLI
+#include "BenchSupport.h"
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/FinaItems.h"
 #include "ledger/LedgerDicts.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 
 using namespace tavenor;
+
+using tavenor::bench::median;
 
 namespace {
 
@@ -98,11 +101,6 @@ void post(const QString& file, bool backdated) {
     std::printf("reference_sql %s\n", qPrintable(sql));
 }
 
-double medianOf(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void open(const QString& file) {
     QSqlDatabase db = store::openDatabase(file, store::OpenMode::ReadWrite);
     ledger::TLedgerDicts dicts;
@@ -127,7 +125,7 @@ void open(const QString& file) {
         s << timer.nsecsElapsed() / 1e6;
         simple.hide();
     }
-    std::printf("open_business_ms %.2f\nopen_simple_ms %.2f\n", medianOf(b), medianOf(s));
+    std::printf("open_business_ms %.2f\nopen_simple_ms %.2f\n", median(b), median(s));
     std::printf("reference_sql SELECT * FROM dFinaInfo WHERE Status = 0 AND FinaTypeID IN (1, 2, 31, 32) "
                 "ORDER BY FinaTypeID, FinaID; %s; %s; SELECT * FROM dCurInfo;\n",
                 qPrintable(QString(ledger::itemListSql()).replace("?", "1")),

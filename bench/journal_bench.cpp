@@ -9,6 +9,7 @@
 // included). Then a sort by a column title on "全部" against the same ORDER BY … LIMIT in the
 // CLI, and the peak memory of the whole process after scrolling "全部" from the first row to
 // the last, page by page.
+#include "BenchSupport.h"
 #include "reports/Journal.h"
 #include "reports/forms/uFinaLog.h"
 #include "store/Database.h"
@@ -28,51 +29,14 @@
 
 using namespace tavenor;
 
+using tavenor::bench::median;
+using tavenor::bench::peakRssMb;
+using tavenor::bench::inlinedSql;
+using tavenor::bench::sqliteCliSeconds;
+
 namespace {
 
 constexpr int kScreenRows = 40;
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The statement text with its bound values written in, for the CLI.
-QString inlined(QString sql, const QVariantList& binds) {
-    QString out;
-    int b = 0;
-    for (QChar c : sql) {
-        if (c == QLatin1Char('?') && b < binds.size()) {
-            const QVariant& v = binds[b++];
-            if (v.typeId() == QMetaType::QString)
-                out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-            else
-                out += v.toString();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-double cliSeconds(const QString& plain, const QString& script) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {plain, script});
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-    return s;
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 
 struct Case {
     QString name;
@@ -135,9 +99,9 @@ int main(int argc, char** argv) {
     };
     auto referenceScript = [&]() {
         const store::GridStatement& s = page.currentGrid()->model()->statement();
-        const QString select = inlined(s.selectAllSql(), s.binds) + QStringLiteral(" LIMIT %1;").arg(kScreenRows);
+        const QString select = inlinedSql(s.selectAllSql(), s.binds) + QStringLiteral(" LIMIT %1;").arg(kScreenRows);
         const QString totals =
-            inlined(s.aggregateSql({QStringLiteral("count(*)"), QStringLiteral("a.FinaItemType"), QStringLiteral("a.CurType"),
+            inlinedSql(s.aggregateSql({QStringLiteral("count(*)"), QStringLiteral("a.FinaItemType"), QStringLiteral("a.CurType"),
                                     store::moneyUnitsSum(QStringLiteral("a.OccurBal"))},
                                    {QStringLiteral("a.FinaItemType"), QStringLiteral("a.CurType")}),
                     s.binds) + QLatin1Char(';');
@@ -157,7 +121,7 @@ int main(int argc, char** argv) {
             QList<double> ours, ref;
             for (int r = 0; r < runs; ++r) {
                 ours << runOurs(c).first;
-                ref << cliSeconds(plain, referenceScript());
+                ref << sqliteCliSeconds(plain, referenceScript());
             }
             const double o = median(ours), f = median(ref);
             std::printf("%-8s %-16s %8d %10.3f %10.3f %7.2f\n", styleName, qPrintable(c.name),
@@ -183,7 +147,7 @@ int main(int argc, char** argv) {
             grid->viewport()->repaint();
             ours << t.nsecsElapsed() / 1e9;
             const store::GridStatement& s = grid->model()->statement();
-            ref << cliSeconds(plain, inlined(s.selectAllSql(), s.binds) + QStringLiteral(" LIMIT %1;").arg(kScreenRows));
+            ref << sqliteCliSeconds(plain, inlinedSql(s.selectAllSql(), s.binds) + QStringLiteral(" LIMIT %1;").arg(kScreenRows));
         }
         const double o = median(ours), f = median(ref);
         std::printf("sort %-20s %8d %10.3f %10.3f %7.2f\n", field, grid->model()->rowCount(), o, f, o / f);
@@ -216,6 +180,6 @@ int main(int argc, char** argv) {
     std::printf("scroll 全部: %d rows, %d pages in %.1f s (%lld cells read); rows held %d; snapshot %s\n",
                 grid->model()->rowCount(), pages, t.nsecsElapsed() / 1e9, cells, grid->model()->heldRows(),
                 grid->model()->hasSnapshot() ? "yes" : "no");
-    std::printf("peak_rss_mb %.1f\n", peakMb());
+    std::printf("peak_rss_mb %.1f\n", peakRssMb());
     return 0;
 }

@@ -4,6 +4,7 @@
 // Each round copies FILE into a fresh program folder (not timed), then makes the data module
 // and the main window offscreen with the program's own start-up steps and waits for the end
 // of stage 3. The copy is removed afterwards; FILE itself is never changed.
+#include "BenchSupport.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uMain.h"
 #include "store/AppPaths.h"
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+using tavenor::bench::median;
+
 namespace {
 struct SilentPrompts : tavenor::app::UserPrompts {
     void info(const QString&) override {}
@@ -24,10 +27,6 @@ struct SilentPrompts : tavenor::app::UserPrompts {
     bool ask(const QString&) override { return false; }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 } // namespace
 
 int main(int argc, char** argv) {

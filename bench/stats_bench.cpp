@@ -7,6 +7,7 @@
 // Ours is the tab from the statistic's button (for the balance series: the change of the
 // account combo) to the table painted. The reference is the CLI running one statement that
 // yields the same rows and cells (amounts summed as SQLite doubles), its start included.
+#include "BenchSupport.h"
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatItem.h"
 #include "reports/forms/uStatPeriod.h"
@@ -27,47 +28,12 @@
 using namespace tavenor;
 using namespace tavenor::reports;
 
+using tavenor::bench::median;
+using tavenor::bench::peakRssMb;
+using tavenor::bench::inlinedSql;
+using tavenor::bench::sqliteCliSeconds;
+
 namespace {
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-QString inlined(const QString& sql, const QVariantList& binds) {
-    QString out;
-    int b = 0;
-    for (QChar c : sql) {
-        if (c == QLatin1Char('?') && b < binds.size()) {
-            const QVariant& v = binds[b++];
-            out += v.typeId() == QMetaType::QString
-                       ? QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')
-                       : v.toString();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-double cliSeconds(const QString& plain, const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {plain, sql});
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-    return s;
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 
 // The thirteen conditional sums of the month and year tables, as plain SQLite doubles.
 QString periodReference(const QString& group, const QDate& from, const QDate& to) {
@@ -198,13 +164,13 @@ int main(int argc, char** argv) {
          [&] { return std::function<void()>(chooseAccount(balMonth, "cbFinaInfo4", account)); },
          [&] {
              const store::GridStatement s = balanceSeriesStatement(monthBalanceRows(lastNow), account);
-             return inlined(s.sql, s.binds) + QLatin1Char(';');
+             return inlinedSql(s.sql, s.binds) + QLatin1Char(';');
          }},
         {QStringLiteral("当年余额变化 %1").arg(account), &balYear,
          [&] { return std::function<void()>(chooseAccount(balYear, "cbFinaInfo5", account)); },
          [&] {
              const store::GridStatement s = balanceSeriesStatement(yearBalanceRows(lastNow), account);
-             return inlined(s.sql, s.binds) + QLatin1Char(';');
+             return inlinedSql(s.sql, s.binds) + QLatin1Char(';');
          }},
     };
 
@@ -214,14 +180,14 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             const std::function<void()> press = c.prepare();
             ours << timed(*c.tab, press);
-            ref << cliSeconds(plain, c.reference());
+            ref << sqliteCliSeconds(plain, c.reference());
         }
         const double o = median(ours), f = median(ref);
         std::printf("%-26s %6d %10.3f %10.3f %7.2f\n", qPrintable(c.name), c.tab->grid()->model()->rowCount(), o, f,
                     f > 0 ? o / f : 0);
         std::fflush(stdout);
     }
-    std::printf("peak memory of the process: %.0f MB\n", peakMb());
+    std::printf("peak memory of the process: %.0f MB\n", peakRssMb());
     store::closeDatabase(db);
     return 0;
 }

@@ -4,6 +4,7 @@
 // (scripts/screenshots.sh starts it under Xvfb).
 //
 //   take-screenshots PROGRAM_FOLDER OUTPUT_FOLDER
+#include "../support/Screenshots.h"
 #include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uFuncRight.h"
@@ -24,22 +25,7 @@
 #include <QTest>
 #include <cstdio>
 
-namespace {
-// Nothing may wait for a click here: texts go to the terminal, questions are answered no.
-struct TerminalPrompts : tavenor::app::UserPrompts {
-    void info(const QString& t) override { std::fprintf(stderr, "info: %s\n", qPrintable(t)); }
-    void warn(const QString& t) override { std::fprintf(stderr, "warn: %s\n", qPrintable(t)); }
-    bool ask(const QString& q) override { return false; }
-};
-
-bool save(QWidget* widget, const QString& folder, const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(150); // let the window system paint the fonts in
-    const bool ok = widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    std::fprintf(stderr, "%s %s.png\n", ok ? "saved" : "FAILED", qPrintable(name));
-    return ok;
-}
-} // namespace
+using tavenor::testing::TerminalPrompts;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -66,7 +52,7 @@ int main(int argc, char** argv) {
     window.show();
     if (!finished.wait(60000) || !dm.started)
         return 1;
-    bool ok = save(&window, out, QStringLiteral("login"));
+    bool ok = tavenor::testing::saveScreenshot(&window, out, QStringLiteral("login"));
 
     window.findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
     if (!dm.loggedIn)
@@ -75,41 +61,41 @@ int main(int argc, char** argv) {
         if (page.index == 0)
             continue;
         window.showPage(page.index);
-        ok &= save(&window, out, QStringLiteral("page-%1").arg(page.index));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("page-%1").arg(page.index));
     }
     // The journal of this month in both styles.
     window.showPage(2);
     journal->chooseQuickView(5);
-    ok &= save(&window, out, QStringLiteral("journal"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("journal"));
     journal->setStyle(reports::JournalStyle::Business);
-    ok &= save(&window, out, QStringLiteral("journal-business"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("journal-business"));
     journal->setStyle(reports::JournalStyle::Account);
     window.showPage(1);
     window.navPage(1)->selectItem(QStringLiteral("FinaTypeMoneyAction"));
-    ok &= save(&window, out, QStringLiteral("accounts"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("accounts"));
     // The account dialog docked beside the list, for the type with the longest hints.
     window.navPage(1)->selectItem(QStringLiteral("FinaTypeDebitAction"));
     if (QWidget* page = window.navPage(1)->itemPage(QStringLiteral("FinaTypeDebitAction")))
         if (auto* add = page->findChild<QAction*>(QStringLiteral("FinaInfoAddAction")))
             add->trigger();
     if (ledgerWindows.finaInfoEdit->isVisible())
-        ok &= save(&window, out, QStringLiteral("account-dialog"));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("account-dialog"));
     window.showPage(5);
     window.navPage(5)->selectItem(QStringLiteral("ToolCapitalAction"));
     if (auto* amount = window.findChild<QLineEdit*>(QStringLiteral("edAmount"))) {
         amount->setText(QStringLiteral("1234.50"));
         window.findChild<QPushButton*>(QStringLiteral("btnConvert"))->click();
-        ok &= save(&window, out, QStringLiteral("capitals"));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("capitals"));
     }
     window.showPage(4);
     window.navPage(4)->selectItem(QStringLiteral("DefFinaItemAction"));
-    ok &= save(&window, out, QStringLiteral("items"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("items"));
     window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
-    ok &= save(&window, out, QStringLiteral("password"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("password"));
     app::postMainMessage(&window, app::MainMessage::FuncRight);
     QCoreApplication::processEvents();
     if (auto* rights = window.findChild<app::TFuncRightForm*>())
-        ok &= save(rights, out, QStringLiteral("rights"));
+        ok &= tavenor::testing::saveScreenshot(rights, out, QStringLiteral("rights"));
     window.close();
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "ledger/forms/uFinaBatchSimple.h"
 #include "store/Database.h"
 #include "store/Template.h"
+#include "../support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -27,13 +28,6 @@ using namespace tavenor;
 using namespace tavenor::ledger;
 
 namespace {
-
-struct RecordingPrompts : store::UserPrompts {
-    QStringList warnings;
-    void info(const QString&) override {}
-    void warn(const QString& text) override { warnings << text; }
-    bool ask(const QString&) override { return false; }
-};
 
 // The window under test. A window manager gives the activation back to it when a list of
 // matches closes; the offscreen platform does not, so the tests do.
@@ -325,7 +319,7 @@ private:
     int cash_ = 0, bank_ = 0;
     store::PickLists lists_;
     TLedgerDicts dicts_;
-    RecordingPrompts prompts_;
+    testing::ScriptedPrompts prompts_;
     std::unique_ptr<TFinaBatchForm> business_;
     std::unique_ptr<TFinaBatchSimpleForm> simple_;
 };

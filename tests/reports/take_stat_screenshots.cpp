@@ -5,6 +5,7 @@
 // as after login.
 //
 //   take-stat-screenshots DATA_FILE OUTPUT_FOLDER
+#include "../support/Screenshots.h"
 #include "reports/forms/uQueryAccount.h"
 #include "reports/forms/uQueryHistory.h"
 #include "reports/forms/uStatBalance.h"
@@ -20,21 +21,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
-struct TerminalPrompts : tavenor::store::UserPrompts {
-    void info(const QString& t) override { std::fprintf(stderr, "info: %s\n", qPrintable(t)); }
-    void warn(const QString& t) override { std::fprintf(stderr, "warn: %s\n", qPrintable(t)); }
-    bool ask(const QString&) override { return false; }
-};
-
-bool save(QWidget* widget, const QString& folder, const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(150); // let the window system paint the fonts in
-    const bool ok = widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    std::fprintf(stderr, "%s %s.png\n", ok ? "saved" : "FAILED", qPrintable(name));
-    return ok;
-}
-} // namespace
+using tavenor::testing::TerminalPrompts;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -67,7 +54,7 @@ int main(int argc, char** argv) {
     pie.findChild<QDateEdit*>(QStringLiteral("dt72"))->setDate(QDate(year, 12, 31));
     pie.runStat();
     pie.toggleMode(); // chart mode
-    ok &= save(&pie, args[2], QStringLiteral("stats-pie"));
+    ok &= tavenor::testing::saveScreenshot(&pie, args[2], QStringLiteral("stats-pie"));
 
     TStatBalanceTab balance(env, false);
     balance.setClock([&] { return QDateTime(last, QTime(23, 0)); });
@@ -79,7 +66,7 @@ int main(int argc, char** argv) {
     combo->setCurrentIndex(-1);
     combo->setCurrentIndex(combo->findData(account));
     balance.toggleMode(); // the line chart
-    ok &= save(&balance, args[2], QStringLiteral("stats-balance"));
+    ok &= tavenor::testing::saveScreenshot(&balance, args[2], QStringLiteral("stats-balance"));
 
     TQueryAccountTab changes(env, nullptr);
     changes.resize(1000, 600);
@@ -88,13 +75,13 @@ int main(int argc, char** argv) {
     changes.findChild<QDateEdit*>(QStringLiteral("dt11"))->setDate(month);
     changes.findChild<QDateEdit*>(QStringLiteral("dt12"))->setDate(month.addMonths(1).addDays(-1));
     changes.setAccount({kChoiceType, 2}, QStringLiteral("银行"));
-    ok &= save(&changes, args[2], QStringLiteral("query-account"));
+    ok &= tavenor::testing::saveScreenshot(&changes, args[2], QStringLiteral("query-account"));
 
     TQueryHistoryTab history(env);
     history.resize(1000, 600);
     history.show();
     history.findChild<QDateEdit*>(QStringLiteral("dt41"))->setDate(last);
-    ok &= save(&history, args[2], QStringLiteral("query-history"));
+    ok &= tavenor::testing::saveScreenshot(&history, args[2], QStringLiteral("query-history"));
     store::closeDatabase(db);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "uComingSoon.h"
 
+#include "store/forms/uFuncForms.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -8,12 +10,7 @@ namespace tavenor::app {
 TComingSoonPage::TComingSoonPage(const QString& caption, QWidget* parent) : TBasePage(parent) {
     setObjectName(QStringLiteral("ComingSoonPage"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(caption, this);
-    title->setObjectName(QStringLiteral("lbComingSoonTitle"));
-    QFont font = title->font();
-    font.setPointSize(font.pointSize() + 6);
-    font.setBold(true);
-    title->setFont(font);
+    auto* title = store::newTitleLabel(this, QStringLiteral("lbComingSoonTitle"), caption);
     auto* text = new QLabel(kComingSoonText, this);
     text->setObjectName(QStringLiteral("lbComingSoon"));
     layout->addStretch();

@@ -2,6 +2,7 @@
 
 #include "QuickFindCombo.h"
 #include "uFinaItemSelect.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -33,18 +34,10 @@ TFinaEntryForm::TFinaEntryForm(TLedgerEnv env, store::UserPrompts& prompts, int 
                                QWidget* parent)
     : QWidget(parent), env_(env), prompts_(prompts), inputMode_(inputMode) {
     setWindowTitle(QStringLiteral("收支管理"));
-    lbTitle_ = new QLabel(this);
-    lbTitle_->setObjectName(QStringLiteral("lbTitle"));
-    QFont big = lbTitle_->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    lbTitle_->setFont(big);
+    lbTitle_ = store::newTitleLabel(this, QStringLiteral("lbTitle"));
     lbTitle_->setAlignment(Qt::AlignCenter);
 
-    busiDate_ = new QDateTimeEdit(this);
-    busiDate_->setObjectName(QStringLiteral("BusiDate"));
-    busiDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    busiDate_->setCalendarPopup(true);
+    busiDate_ = store::newBusiDateEdit(this, QStringLiteral("BusiDate"));
     connect(busiDate_, &QDateTimeEdit::dateChanged, this, [this] { showLunarDate(); });
     labelCN_ = new QLabel(this);
     labelCN_->setObjectName(QStringLiteral("labelCN"));

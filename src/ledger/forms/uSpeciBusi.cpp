@@ -2,6 +2,7 @@
 
 #include "uFinaDBCombo.h"
 #include "uFinaInfoSelect.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -81,18 +82,10 @@ TSpeciBusiForm::TSpeciBusiForm(TLedgerEnv env, store::UserPrompts& prompts, QWid
 }
 
 void TSpeciBusiForm::buildControls() {
-    lbTitle_ = new QLabel(this);
-    lbTitle_->setObjectName(QStringLiteral("lbTitle"));
-    QFont big = lbTitle_->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    lbTitle_->setFont(big);
+    lbTitle_ = store::newTitleLabel(this, QStringLiteral("lbTitle"));
     lbTitle_->setAlignment(Qt::AlignCenter);
 
-    edBusiDate_ = new QDateTimeEdit(this);
-    edBusiDate_->setObjectName(QStringLiteral("edBusiDate"));
-    edBusiDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    edBusiDate_->setCalendarPopup(true);
+    edBusiDate_ = store::newBusiDateEdit(this, QStringLiteral("edBusiDate"));
     labelCN_ = new QLabel(this);
     labelCN_->setObjectName(QStringLiteral("labelCN"));
 

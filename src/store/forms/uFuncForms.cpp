@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -273,6 +274,24 @@ void placePopup(QWidget* control, QWidget* popup) {
     const QRect target = placePopup(controlRect, popup->size(), workArea);
     popup->move(target.topLeft());
     popup->resize(target.size());
+}
+
+QLabel* newTitleLabel(QWidget* parent, const QString& objectName, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    QFont big = label->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    label->setFont(big);
+    return label;
+}
+
+QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName) {
+    auto* edit = new QDateTimeEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setCalendarPopup(true);
+    return edit;
 }
 
 } // namespace tavenor::store

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +60,10 @@ void runWhilePainting(const std::function<void()>& work);
 // drop-down list. Every editable combo of the program is made this way.
 void makeSuggestionCombo(QComboBox* combo);
 
+// A window's title line: `text` in bold, six points larger than the window's font.
+QLabel* newTitleLabel(QWidget* parent, const QString& objectName, const QString& text = QString());
+// The date and time of a posting: "yyyy-MM-dd HH:mm:ss" with a calendar to pick from.
+QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName);
 // File dialogs by kind (see fileDialogSpec): `fileName` is the initial name in and the chosen
 // file out. False, without showing anything, for an unknown kind; false when cancelled. The
 // dialogs are Qt's own (named "FileDialog"), so they look alike on every desktop.

@@ -1,0 +1,63 @@
+#pragma once
+// What the benchmark programs share: the median of the rounds, the process's peak memory, and
+// running a statement through the sqlite3 CLI (the reference every figure is compared with).
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace tavenor::bench {
+
+// The median of the rounds (the mean of the middle two for an even count); 0 for none.
+template <class Values> double median(Values values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 ? double(values[n / 2]) : (double(values[n / 2 - 1]) + double(values[n / 2])) / 2;
+}
+
+// The peak resident memory of this process so far, in MB.
+inline double peakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The statement text with its bound values written in (texts quoted), for the CLI.
+inline QString inlinedSql(const QString& sql, const QVariantList& binds) {
+    QString out;
+    qsizetype b = 0;
+    for (QChar c : sql) {
+        if (c == QLatin1Char('?') && b < binds.size()) {
+            const QVariant& v = binds[b++];
+            out += v.typeId() == QMetaType::QString
+                       ? QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                             QLatin1Char('\'')
+                       : v.toString();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Seconds the sqlite3 CLI takes to run `script` on the plain copy `plain`, its output discarded.
+inline double sqliteCliSeconds(const QString& plain, const QString& script) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sqlite3"), {plain, script});
+    p.waitForFinished(-1);
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
+    return seconds;
+}
+
+} // namespace tavenor::bench
