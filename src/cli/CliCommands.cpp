@@ -7,6 +7,7 @@
 #include "ReportCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
+#include "QueryCommands.h"
 
 #include "ledger/BalanceEngine.h"
 #include "store/AmountInput.h"
@@ -241,6 +242,10 @@ const QList<CliCommand>& cliCommands() {
                   "                       [--from D --to D] [--year Y] [--month M] [--account ID] [--kind 收入|支出] [--chart]\n"
                   "                       the table of a statistics tab of the 查询统计 page, then its 合计 line",
          cmdStats},
+        {"query-page", "query-page N [options] [--out FILE]   the rows of query tab N of the 查询统计 page, then its totals:\n"
+                       "                       1 账户变动查询 [--from D --to D] [--account-type 0|1|2|31|32 | --account ID] [--text T]\n"
+                       "                       4 历史交易查询 [--day D]",
+         cmdQueryPage},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",

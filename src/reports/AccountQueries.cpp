@@ -195,6 +195,14 @@ QString businessTypeCell(const QVariant& finaItemType) {
     return finaItemType.isNull() ? QString() : ledger::businessTypeText(finaItemType.toInt());
 }
 
+store::GridModel::TextHook businessTypeTextHook() {
+    return [](const store::GridModel& m, int row, int column) -> QVariant {
+        if (m.columns()[column].field != QLatin1String("FinaItemType"))
+            return {};
+        return businessTypeCell(m.value(row, QStringLiteral("FinaItemType")));
+    };
+}
+
 CellColour amountColour(const QString& field) {
     if (field == QLatin1String("AmtGet"))
         return CellColour::Blue;

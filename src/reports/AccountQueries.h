@@ -82,6 +82,9 @@ QString changeTotalsText(const ChangeTotals& totals);
 
 // The text of a business-type cell (FinaItemType), empty for NULL.
 QString businessTypeCell(const QVariant& finaItemType);
+// The lists' text hook that shows FinaItemType cells as business-type texts (export writes them
+// so too).
+store::GridModel::TextHook businessTypeTextHook();
 
 // Income amounts (AmtGet) are blue and expense amounts (AmtPay) red in both batch queries:
 // their rows carry no account type, so they colour as a cash or bank row does.

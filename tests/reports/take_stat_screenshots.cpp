@@ -1,9 +1,13 @@
-// Saves pictures of the statistics charts for the documentation, on generated books: the
-// expense distribution of the last whole year as a pie, and the yearly balance series of the
-// busiest account as a line chart. The tabs are the real ones, run as after login.
+// Saves pictures of the statistics charts and the query tabs for the documentation, on
+// generated books: the expense distribution of the last whole year as a pie, the yearly balance
+// series of the busiest account as a line chart, the account changes of the bank accounts in
+// the last whole month and the history of the books' last day. The tabs are the real ones, run
+// as after login.
 //
 //   take-stat-screenshots DATA_FILE OUTPUT_FOLDER
 #include "../support/Screenshots.h"
+#include "reports/forms/uQueryAccount.h"
+#include "reports/forms/uQueryHistory.h"
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatDistribution.h"
 #include "store/Database.h"
@@ -63,6 +67,21 @@ int main(int argc, char** argv) {
     combo->setCurrentIndex(combo->findData(account));
     balance.toggleMode(); // the line chart
     ok &= tavenor::testing::saveScreenshot(&balance, args[2], QStringLiteral("stats-balance"));
+
+    TQueryAccountTab changes(env, nullptr);
+    changes.resize(1000, 600);
+    changes.show();
+    const QDate month = QDate(last.year(), last.month(), 1).addMonths(-1);
+    changes.findChild<QDateEdit*>(QStringLiteral("dt11"))->setDate(month);
+    changes.findChild<QDateEdit*>(QStringLiteral("dt12"))->setDate(month.addMonths(1).addDays(-1));
+    changes.setAccount({kChoiceType, 2}, QStringLiteral("银行"));
+    ok &= tavenor::testing::saveScreenshot(&changes, args[2], QStringLiteral("query-account"));
+
+    TQueryHistoryTab history(env);
+    history.resize(1000, 600);
+    history.show();
+    history.findChild<QDateEdit*>(QStringLiteral("dt41"))->setDate(last);
+    ok &= tavenor::testing::saveScreenshot(&history, args[2], QStringLiteral("query-history"));
     store::closeDatabase(db);
     return ok ? 0 : 1;
 }

@@ -35,11 +35,7 @@ TQueryAccountTab::TQueryAccountTab(TQueryEnv env, ledger::TFinaInfoSelectForm* p
 
     QPushButton* btnqry1 = makeQueryButton("btnqry1");
     grid_ = makeGrid("DBGridEh1", accountChangeColumns());
-    grid_->model()->setTextHook([](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns()[column].field != QLatin1String("FinaItemType"))
-            return {};
-        return businessTypeCell(m.value(row, QStringLiteral("FinaItemType")));
-    });
+    grid_->model()->setTextHook(businessTypeTextHook());
     grid_->setCellColour([](const store::GridModel& m, int, int column) {
         return cellColour(amountColour(m.columns()[column].field));
     });

@@ -1,0 +1,109 @@
+// tavenor-cli query-page: the rows and totals label of the query tabs as text, amounts exact and
+// signed; the "账户" column by the account option; search texts taken literally; wrong options
+// refused with a message and the usage.
+#include "../store/TestDataFile.h"
+#include "cli/CliCommands.h"
+
+namespace tavenor::store::test {
+namespace {
+
+class CliQueryPageTest : public DataFileTest {
+protected:
+    void SetUp() override {
+        DataFileTest::SetUp();
+        exec(db(), QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, "
+                                  "Status) VALUES (1001, 1, 0, '现金', 0, 0, 0), (1002, 2, 0, '工行', 0, 0, 0)"));
+        const char* rows[][6] = {{"1", "1001", "2", "2025-03-01 09:00:00", "-12.3456", "100%满意"},
+                                 {"2", "1001", "1", "2025-03-02 09:00:00", "1234567.5", "1000满意"},
+                                 {"3", "1002", "3", "2025-03-02 10:00:00", "300", ""},
+                                 {"4", "1001", "2", "2025-03-04 00:00:00", "-1", ""}}; // after the range
+        for (const auto& r : rows)
+            exec(db(),
+                 QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, "
+                                "BatchName, OccurBal, CurBal, MyMemo, SpeciID, CurType, GoodsBatchID, Status) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 0, 0)"),
+                 {QString::fromLatin1(r[0]), QString::fromLatin1(r[3]), QString::fromLatin1(r[3]), QString::fromLatin1(r[1]),
+                  QString::fromLatin1(r[2]), r[2][0] == '3' ? QStringLiteral("存款业务") : QStringLiteral("项目"),
+                  QString::fromLatin1(r[4]).toDouble(), QString::fromUtf8(r[5])});
+        closeDb();
+    }
+    QStringList run(QStringList args, int* status = nullptr, QString* errors = nullptr) {
+        QString input, out, err;
+        QTextStream in(&input, QIODevice::ReadOnly), o(&out), e(&err);
+        const int s = cli::runCli(QStringList{QStringLiteral("--data"), dataPath(), QStringLiteral("query-page")} + args,
+                                  QString(), in, o, e);
+        o.flush();
+        e.flush();
+        if (status)
+            *status = s;
+        if (errors)
+            *errors = err;
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+const QStringList kMarch{QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("2025-03-01"),
+                         QStringLiteral("--to"), QStringLiteral("2025-03-03")};
+
+TEST_F(CliQueryPageTest, AccountChangesWithTheAccountColumnForTypesOnly) {
+    const struct {
+        QStringList options;
+        QStringList lines;
+    } cases[] = {
+        {{},
+         {"日期\t项目名\t类型\t收入\t支出\t账户\t余额\t备注", "2025-03-02\t存款业务\t转入\t300\t\t工行\t0\t",
+          "2025-03-02\t项目\t收入\t1234567.5\t\t现金\t0\t1000满意", "2025-03-01\t项目\t支出\t\t-12.3456\t现金\t0\t100%满意",
+          "收入:1234567.50元 支出:-12.35元 结余:1234555.15元 存入:300.00元"}},
+        {{"--account", "1001"},
+         {"日期\t项目名\t类型\t收入\t支出\t余额\t备注", "2025-03-02\t项目\t收入\t1234567.5\t\t0\t1000满意",
+          "2025-03-01\t项目\t支出\t\t-12.3456\t0\t100%满意", "收入:1234567.50元 支出:-12.35元 结余:1234555.15元"}},
+        {{"--account-type", "2"},
+         {"日期\t项目名\t类型\t收入\t支出\t账户\t余额\t备注", "2025-03-02\t存款业务\t转入\t300\t\t工行\t0\t",
+          "收入:0.00元 支出:0.00元 结余:0.00元 存入:300.00元"}},
+        // "%" is the character itself: 1000满意 does not match "0%满".
+        {{"--text", "0%满"},
+         {"日期\t项目名\t类型\t收入\t支出\t账户\t余额\t备注", "2025-03-01\t项目\t支出\t\t-12.3456\t现金\t0\t100%满意",
+          "收入:0.00元 支出:-12.35元 结余:-12.35元"}},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        EXPECT_EQ(run(kMarch + c.options, &status), c.lines) << c.options.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST_F(CliQueryPageTest, HistoryOfOneDay) {
+    int status = -1;
+    EXPECT_EQ(run({QStringLiteral("4"), QStringLiteral("--day"), QStringLiteral("2025-03-02")}, &status),
+              (QStringList{"日期\t项目\t账户\t收入\t支出\t余额\t备注", "2025-03-02 10:00:00\t存款业务\t工行\t300\t\t0\t",
+                           "2025-03-02 09:00:00\t项目\t现金\t1234567.5\t\t0\t1000满意",
+                           "收入:1234567.50元 支出:0.00元 结余:1234567.50元 存入:300.00元"}));
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(CliQueryPageTest, WrongOptionsAreRefused) {
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("5")},
+        {QStringLiteral("x")},
+        {QStringLiteral("1"), QStringLiteral("--day"), QStringLiteral("2025-03-01")},
+        {QStringLiteral("4"), QStringLiteral("--text"), QStringLiteral("a")},
+        {QStringLiteral("4"), QStringLiteral("--day"), QStringLiteral("2025-02-30")},
+        {QStringLiteral("1"), QStringLiteral("--account-type"), QStringLiteral("3")},
+        {QStringLiteral("1"), QStringLiteral("--account"), QStringLiteral("1001"), QStringLiteral("--account-type"),
+         QStringLiteral("1")},
+        {QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("2025-03-02"), QStringLiteral("--to"),
+         QStringLiteral("2025-03-01")},
+        {QStringLiteral("1"), QStringLiteral("--text")},
+    };
+    for (const QStringList& args : cases) {
+        int status = -1;
+        QString err;
+        EXPECT_TRUE(run(args, &status, &err).isEmpty()) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(status, 2);
+        EXPECT_TRUE(err.contains(QStringLiteral("usage: tavenor-cli query-page"))) << err.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tavenor::store::test
