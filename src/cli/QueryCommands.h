@@ -9,7 +9,8 @@ namespace tavenor::cli {
 //   1 账户变动查询  [--from D --to D] [--account-type 0|1|2|31|32 | --account FINAID] [--text T]
 //   4 历史交易查询  [--day D]
 // The rows of query tab N as the tab lists them (shown columns, texts of codes; amounts exact
-// and signed as stored), then its totals label. Dates default to the tab's start values.
+// and signed as stored), then its totals label. Dates default to the tab's start values. With
+// --out the rows go to FILE as the tab's "导出" writes them (the format by the extension).
 int cmdQueryPage(CliContext& ctx);
 
 } // namespace tavenor::cli
