@@ -9,6 +9,7 @@
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
 #include "store/Database.h"
+#include "store/forms/GridOutput.h"
 #include "uDataModule.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
 
     tavenor::app::TDM dm(paths);
     tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
+    tavenor::store::installGridOutput(window.prompts());
     const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
     tavenor::app::installJournalPage(window, dm, &ledgerWindows);
     tavenor::app::installQueryPage(window, dm, &ledgerWindows);

@@ -4,6 +4,8 @@
 #include "ledger/Currencies.h"
 #include "ledger/LedgerText.h"
 #include "reports/Journal.h"
+#include "ExportCommands.h"
+#include "store/export/GridRowSource.h"
 #include "reports/Statistics.h"
 #include "store/Database.h"
 #include "store/Money.h"
@@ -21,7 +23,7 @@ namespace {
 const char* const kJournalUsage =
     "usage: tavenor-cli journal [--view 1..5 | --from yyyy-MM-dd --to yyyy-MM-dd] "
     "[--group 所有收支|收入|支出|系统|转账|借贷|投资|商品] [--account FINAID] [--counterpart FINAID] "
-    "[--only-my] [--style account|business] [--sort COLUMN[:desc]]";
+    "[--only-my] [--style account|business] [--sort COLUMN[:desc]] [--out FILE]";
 
 QString oneLine(QString text) {
     return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -51,6 +53,7 @@ int cmdJournal(CliContext& ctx) {
         ctx.err << message << '\n' << kJournalUsage << '\n';
         return 2;
     };
+    const QString outFile = takeOutOption(ctx.args);
     JournalFilter f;
     JournalStyle style = JournalStyle::Account;
     QString sort;
@@ -127,6 +130,25 @@ int cmdJournal(CliContext& ctx) {
     for (const store::GridColumn& c : columns)
         if (c.visible && c.kind != store::ColumnKind::Picture)
             shown << c;
+    if (!outFile.isEmpty()) {
+        // The file the journal's "导出" writes: the shown columns, codes as their texts.
+        QList<store::SqlColumn> fileColumns;
+        for (const store::GridColumn& c : shown) {
+            store::SqlColumn col{{c.title, store::exportKindOf(c.kind), true}, c.field, {}};
+            if (c.field == QLatin1String("FinaItemType") || c.field == QLatin1String("FinaTypeID")) {
+                col.column.kind = store::ExportKind::Text;
+                col.compute = [style, c](const QSqlQuery& q) { return QVariant(cellText(style, c, q)); };
+            }
+            fileColumns << col;
+        }
+        int status = 0;
+        {
+            store::SqlRowSource rows(db, s.selectAllSql(), s.binds, fileColumns);
+            status = writeRowsTo(ctx, rows, outFile, quickViewItems().value(f.tag - 1, QStringLiteral("当前记账数据")));
+        }
+        store::closeDatabase(db);
+        return status;
+    }
     QStringList header;
     for (const store::GridColumn& c : shown)
         header << c.title;

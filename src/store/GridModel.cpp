@@ -446,7 +446,18 @@ const GridModel::Block& GridModel::block(int index) const {
     return cache_.front();
 }
 
+QVariant GridModel::hookedText(const QVector<QVariant>& row, int column) const {
+    if (!textHook_ || column < 0 || column >= columns_.size())
+        return {};
+    outsideRow_ = &row;
+    const QVariant text = textHook_(*this, kOutsideRow, column);
+    outsideRow_ = nullptr;
+    return text;
+}
+
 const GridModel::Row* GridModel::rowAt(int row) const {
+    if (row == kOutsideRow)
+        return outsideRow_;
     if (!open_ || row < 0 || row >= rows_)
         return nullptr;
     try {

@@ -61,6 +61,7 @@ public:
     ~GridModel() override;
 
     void setDatabase(const QSqlDatabase& db) { db_ = db; }
+    const QSqlDatabase& database() const { return db_; }
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return columns_; }
     // The model column of a field; -1 when none.
@@ -102,6 +103,10 @@ public:
     // cells through data(DisplayRole), so it writes these texts too.
     using TextHook = std::function<QVariant(const GridModel& model, int row, int column)>;
     void setTextHook(TextHook hook) { textHook_ = std::move(hook); }
+    // The text hook's answer for a row read past the model (export streams every row without
+    // loading it here): `row` holds the values in the order of resultFields(). Invalid when
+    // there is no hook or it keeps the stored value.
+    QVariant hookedText(const QVector<QVariant>& row, int column) const;
 
     // For benchmarks and tests: rows held in memory, and whether a snapshot was made.
     int heldRows() const;
@@ -158,6 +163,9 @@ private:
     bool rowSnapshot_ = false;       // rows come from a snapshot of whole rows
     mutable QString snapshot_;       // temporary table of the snapshot, empty when none
     mutable std::list<Block> cache_; // most recently used first
+    // The row hookedText() hands to the hook, read by value() under kOutsideRow.
+    static constexpr int kOutsideRow = -2;
+    mutable const Row* outsideRow_ = nullptr;
 };
 
 } // namespace tavenor::store

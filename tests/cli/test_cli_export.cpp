@@ -53,5 +53,34 @@ TEST_F(CliExportTest, ANameWithoutAKnownExtensionIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST_F(CliExportTest, JournalOutWritesTheShownColumnsWithBusinessTexts) {
+    exec(db(), QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "
+                              "VALUES (1001, 1, 0, '现金', 0, 0, 0)"));
+    exec(db(), QStringLiteral("INSERT INTO tFinaBatch(BatchNo, BusiDate, OccurDate, FinaID, FinaItemType, "
+                              "BatchName, OccurBal, CurBal, SpeciID, MyMemo) VALUES(7, '2024-05-06 07:08:09', "
+                              "'2024-05-06 07:08:09', 1001, 2, '早餐 5%_\\ \"引号\" 😀', -12.5, -12.5, 0, '')"));
+    closeDb();
+    QString lines;
+    ASSERT_EQ(cli({QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-05-01"),
+                   QStringLiteral("--to"), QStringLiteral("2024-05-31")}, &lines), 0);
+    const QString path = pathIn(QStringLiteral("j.csv"));
+    QString out;
+    ASSERT_EQ(cli({QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-05-01"),
+                   QStringLiteral("--to"), QStringLiteral("2024-05-31"), QStringLiteral("--out"), path}, &out), 0);
+    EXPECT_EQ(out, QStringLiteral("1 rows written to %1\n").arg(path));
+    // The same titles and texts as the printed journal, the amount as a number.
+    const QStringList header = lines.split(QLatin1Char('\n')).first().split(QLatin1Char('\t'));
+    const QStringList row = lines.split(QLatin1Char('\n')).at(1).split(QLatin1Char('\t'));
+    const auto records = readCsv(path, int(header.size()));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], header);
+    const int type = int(header.indexOf(QStringLiteral("类型")));
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(records[1][type], row[type]);
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("收支项目"))], QStringLiteral("早餐 5%_\\ \"引号\" 😀"));
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("支出"))], QStringLiteral("12.50"));
+    EXPECT_EQ(records[1][header.indexOf(QStringLiteral("余额"))], QStringLiteral("-12.50"));
+}
+
 } // namespace
 } // namespace tavenor::store::test

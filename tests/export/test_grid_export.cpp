@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tavenor::store;
 using namespace tavenor::store::test;
@@ -167,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, EmptyGridExport,
                          ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Htm,
                                            ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Csv));
 
+// Every format makes a file as any new file is made (the user's umask), and a replaced file
+// keeps the permissions it had.
+class ExportPermissions : public GridExportTest, public ::testing::WithParamInterface<ExportFormat> {};
+
+TEST_P(ExportPermissions, AreThoseOfANewFileOrOfTheReplacedOne) {
+    const ExportFormat format = GetParam();
+    const mode_t oldMask = ::umask(022);
+    const QString name = QStringLiteral("perm.") + exportExtension(format);
+    const QString path = exportTo(name, format);
+    QFileInfo written(path);
+    EXPECT_EQ(written.permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                  QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    exportTo(name, format);
+    written.refresh();
+    EXPECT_EQ(written.permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    ::umask(oldMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ExportPermissions,
+                         ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Htm,
+                                           ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Csv));
+
 TEST_F(GridExportTest, SeventyThousandRowsGoOnToASecondXlsSheetWithTheTitlesRepeated) {
     {
         Transaction unit(db());
@@ -284,5 +309,57 @@ TEST_F(GridExportTest, AFolderThatTakesNoFilesOrATargetThatIsAFolderFails) {
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// Stored dates and moments as the text formats write them. A moment is a wall-clock time: it
+// is written as stored in any time zone, also one that skipped that hour (Shanghai kept
+// summer time from 1986 to 1991). Texts that are no date stay as stored.
+struct MomentCase {
+    const char* stored;
+    const char* asDate;
+    const char* asMoment;
+};
+
+class StoredMoments : public ::testing::TestWithParam<MomentCase> {
+protected:
+    void SetUp() override {
+        oldZone_ = qgetenv("TZ");
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+    }
+    void TearDown() override {
+        if (oldZone_.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone_);
+        tzset();
+    }
+    QByteArray oldZone_;
+};
+
+TEST_P(StoredMoments, AreWrittenAsStored) {
+    const MomentCase& c = GetParam();
+    const QVariant stored(QString::fromUtf8(c.stored));
+    EXPECT_EQ(cellText(stored, ExportKind::Date), QString::fromUtf8(c.asDate));
+    EXPECT_EQ(cellText(stored, ExportKind::DateTime), QString::fromUtf8(c.asMoment));
+    const QDateTime m = cellMoment(stored);
+    if (QString::fromUtf8(c.asMoment) == QString::fromUtf8(c.stored) && m.isValid())
+        EXPECT_EQ(m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::fromUtf8(c.asMoment));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StoredMoments,
+    ::testing::Values(MomentCase{"2024-03-01 08:30:00", "2024-03-01", "2024-03-01 08:30:00"},
+                      MomentCase{"2024-03-01", "2024-03-01", "2024-03-01 00:00:00"},
+                      MomentCase{"2024-03-01T08:30:05", "2024-03-01", "2024-03-01 08:30:05"},
+                      MomentCase{"2024-03-01 08:30", "2024-03-01", "2024-03-01 08:30:00"},
+                      MomentCase{" 2024-12-31 23:59:59 ", "2024-12-31", "2024-12-31 23:59:59"},
+                      MomentCase{"1988-04-10 02:30:00", "1988-04-10", "1988-04-10 02:30:00"},
+                      MomentCase{"2024-02-30", "2024-02-30", "2024-02-30"},
+                      MomentCase{"2024-03-01 25:00:00", "2024-03-01 25:00:00", "2024-03-01 25:00:00"},
+                      MomentCase{"明天", "明天", "明天"}));
 
 } // namespace

@@ -1,19 +1,28 @@
 // The journal page offscreen by object name, on a data file made from the template: the first
 // view after login, the styles, the date-range filter and its totals, title sorting, the saved
 // column layout, the journal menu with its coming functions, and the column-settings popup.
+#include "../export/ExportReaders.h"
+#include "../support/AnswerModal.h"
 #include "reports/forms/uFinaLog.h"
 #include "store/Database.h"
 #include "store/Template.h"
+#include "store/export/GridExport.h"
+#include "store/forms/GridOutput.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -228,6 +237,66 @@ private Q_SLOTS:
         // Recalculation keeps the list and its row.
         page->action(QStringLiteral("FinaLogRecalcAction"))->trigger();
         QCOMPARE(page->currentGrid()->model()->rowCount(), 2);
+    }
+
+    // With the program's output installed, "导出" writes the rows the journal shows (business
+    // texts, amounts under 收入/支出, no picture column) and "打印" previews them without "详情".
+    void exportAndPrintWriteTheShownRows() {
+        store::installGridOutput(prompts_);
+        const auto uninstall = qScopeGuard([] { store::DataGrid::setOutputHooks({}); });
+        auto page = makePage();
+        page->openAfterLogin();
+        store::DataGrid* grid = page->currentGrid(); // recorded today: batches 2 and 1
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QStringList titles;
+        for (const store::GridColumn& c : grid->shownColumns())
+            if (c.kind != store::ColumnKind::Picture)
+                titles << c.title;
+        const QString chosen = dir_.filePath(QStringLiteral("journal"));
+        QString offered;
+        tavenor::testing::answerModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialog->selectNameFilter(store::exportFilters()[5]);
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        prompts_.infos.clear();
+        page->action(QStringLiteral("FinaLogExportAction"))->trigger();
+        QCOMPARE(prompts_.infos, QStringList());
+        QCOMPARE(offered, page->findChild<QComboBox*>(QStringLiteral("cbFinaLog"))->currentText());
+        const auto records = store::test::readCsv(chosen + QStringLiteral(".csv"), int(titles.size()));
+        QCOMPARE(int(records.size()), 3);
+        QCOMPARE(records[0], titles);
+        const int type = int(titles.indexOf(QStringLiteral("业务")));
+        const int account = int(titles.indexOf(QStringLiteral("类型")));
+        const int get = int(titles.indexOf(QStringLiteral("收入")));
+        const int pay = int(titles.indexOf(QStringLiteral("支出")));
+        QVERIFY(type >= 0 && account >= 0 && get >= 0 && pay >= 0);
+        QCOMPARE(records[1][account], QStringLiteral("银行"));
+        QCOMPARE(records[1][type], QStringLiteral("收入"));
+        QCOMPARE(records[1][get], QStringLiteral("3000.00"));
+        QCOMPARE(records[1][pay], QString());
+        QCOMPARE(records[2][type], QStringLiteral("支出"));
+        QCOMPARE(records[2][pay], QStringLiteral("12.50"));
+
+        bool previewed = false;
+        tavenor::testing::answerModal([&](QWidget* modal) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            QVERIFY(preview);
+            QCOMPARE(preview->windowTitle(), QStringLiteral("打印预览 - 当前记账数据"));
+            QVERIFY(grid->isColumnHidden(0)); // "详情" is no part of the page
+            auto* pages = preview->findChild<QPrintPreviewWidget*>();
+            QVERIFY(pages);
+            QCOMPARE(pages->pageCount(), 1);
+            previewed = true;
+            preview->reject();
+        });
+        page->action(QStringLiteral("FinaLogPrintAction"))->trigger();
+        QVERIFY(previewed);
+        QVERIFY(!grid->isColumnHidden(0));
+        QCOMPARE(prompts_.infos, QStringList());
     }
 
     void footerShowsTheSumsUnderTheirColumns() {

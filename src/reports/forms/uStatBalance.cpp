@@ -5,19 +5,18 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace tavenor::reports {
 
 TStatBalanceTab::TStatBalanceTab(TStatEnv env, bool month, QWidget* parent)
-    : TStatTab(env, month ? QStringLiteral("当月余额变化") : QStringLiteral("当年余额变化"), parent), month_(month) {
+    : TStatChartTab(env, month ? QStringLiteral("当月余额变化") : QStringLiteral("当年余额变化"), parent), month_(month) {
     setObjectName(month ? QStringLiteral("tabStatBal3") : QStringLiteral("tabStatBal4"));
     cbFinaInfo_ = new QComboBox(this);
     cbFinaInfo_->setObjectName(month ? QStringLiteral("cbFinaInfo4") : QStringLiteral("cbFinaInfo5"));
     cbFinaInfo_->setMinimumContentsLength(8);
     fillAccounts(cbFinaInfo_, false);
-    lbStyle_ = makeModeLink(month ? "lbStat3Style" : "lbStat4Style");
+    makeModeLink(month ? "lbStat3Style" : "lbStat4Style");
     grid_ = makeGrid(month ? "gridStat3" : "gridStat4", balanceColumns(month));
     grid_->model()->setTextHook([month](const store::GridModel& m, int row, int column) -> QVariant {
         if (m.columns()[column].field != QLatin1String("BusiDate"))
@@ -31,12 +30,7 @@ TStatBalanceTab::TStatBalanceTab(TStatEnv env, bool month, QWidget* parent)
                 QDate::fromString(m.value(row, QStringLiteral("BusiDate")).toString().left(10), Qt::ISODate);
             return day.dayOfWeek() >= 6 ? QColor(Qt::red) : QColor();
         });
-    chart_ = new QChartView(this);
-    chart_->setObjectName(month ? QStringLiteral("chartStat3") : QStringLiteral("chartStat4"));
-    chart_->setRenderHint(QPainter::Antialiasing);
-
     connect(cbFinaInfo_, &QComboBox::currentIndexChanged, this, [this] { runStat(); });
-    connect(lbStyle_, &QLabel::linkActivated, this, [this] { toggleMode(); });
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("账户"), this));
@@ -45,14 +39,9 @@ TStatBalanceTab::TStatBalanceTab(TStatEnv env, bool month, QWidget* parent)
     controls->addWidget(lbStyle_);
     controls->addStretch(1);
     addOutputButtons(controls);
-    auto* viewsHolder = new QWidget(this);
-    views_ = new QStackedLayout(viewsHolder);
-    views_->addWidget(grid_);
-    views_->addWidget(chart_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
-    layout->addWidget(viewsHolder, 1);
-    showMode();
+    layout->addWidget(makeViews(month ? "chartStat3" : "chartStat4"), 1);
 }
 
 void TStatBalanceTab::enterPage() { fillAccounts(cbFinaInfo_, false); }
@@ -81,15 +70,7 @@ void TStatBalanceTab::runStat() {
     Q_EMIT statRan();
 }
 
-void TStatBalanceTab::toggleMode() {
-    chartMode_ = !chartMode_;
-    showMode();
-}
-
-void TStatBalanceTab::showMode() {
-    showModeCaption(lbStyle_, chartMode_);
-    views_->setCurrentWidget(chartMode_ ? static_cast<QWidget*>(chart_) : grid_);
-}
+void TStatBalanceTab::toggleMode() { setChartMode(!chartMode()); }
 
 QString TStatBalanceTab::printSubtitle() const { return QStringLiteral("账户：") + cbFinaInfo_->currentText(); }
 

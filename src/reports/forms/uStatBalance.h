@@ -11,14 +11,11 @@
 #include <QDateTime>
 #include <functional>
 
-class QChartView;
 class QComboBox;
-class QLabel;
-class QStackedLayout;
 
 namespace tavenor::reports {
 
-class TStatBalanceTab : public TStatTab {
+class TStatBalanceTab : public TStatChartTab {
     Q_OBJECT
 public:
     TStatBalanceTab(TStatEnv env, bool month, QWidget* parent = nullptr);
@@ -26,24 +23,16 @@ public:
     // Builds the series of the selected account (none selected: nothing).
     void runStat() override;
     void enterPage() override;
-    void toggleMode();
-    bool chartMode() const { return chartMode_; }
-    QChartView* chartView() const { return chart_; }
+    void toggleMode() override;
     QString printSubtitle() const override;
     // The clock of the series (tests fix it).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 private:
-    void showMode();
-
     bool month_;
-    bool chartMode_ = false;
     bool building_ = false;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     QComboBox* cbFinaInfo_;
-    QLabel* lbStyle_;
-    QChartView* chart_;
-    QStackedLayout* views_;
 };
 
 } // namespace tavenor::reports

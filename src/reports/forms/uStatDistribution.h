@@ -10,14 +10,12 @@
 
 #include "uStatTab.h"
 
-class QChartView;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 
 namespace tavenor::reports {
 
-class TStatDistributionTab : public TStatTab {
+class TStatDistributionTab : public TStatChartTab {
     Q_OBJECT
 public:
     TStatDistributionTab(TStatEnv env, StatKind kind, QWidget* parent = nullptr);
@@ -25,22 +23,15 @@ public:
     // The button: table mode, then the statistic.
     void runStat() override;
     // The link: the other mode, then the statistic in it.
-    void toggleMode();
-    bool chartMode() const { return chartMode_; }
-    QChartView* chartView() const { return chart_; }
+    void toggleMode() override;
     QString printSubtitle() const override { return periodSubtitle(); }
 
 private:
     void run();
-    void showMode();
 
     StatKind kind_;
-    bool chartMode_ = false;
     QPushButton* btnqry_;
-    QLabel* lbStyle_;
     QLabel* lbSum_;
-    QChartView* chart_;
-    QStackedLayout* views_;
 };
 
 } // namespace tavenor::reports

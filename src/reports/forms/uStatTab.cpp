@@ -5,6 +5,8 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QChartView>
+#include <QStackedLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -101,19 +103,35 @@ void TStatTab::fillAccounts(QComboBox* combo, bool withAll) {
         combo->setCurrentIndex(std::clamp(position, 0, combo->count() - 1));
 }
 
-QLabel* TStatTab::makeModeLink(const char* name) {
-    auto* link = new QLabel(this);
-    link->setObjectName(QString::fromLatin1(name));
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    showModeCaption(link, false);
-    return link;
+QLabel* TStatChartTab::makeModeLink(const char* name) {
+    lbStyle_ = new QLabel(this);
+    lbStyle_->setObjectName(QString::fromLatin1(name));
+    lbStyle_->setTextFormat(Qt::RichText);
+    lbStyle_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lbStyle_, &QLabel::linkActivated, this, [this] { toggleMode(); });
+    return lbStyle_;
 }
 
-void TStatTab::showModeCaption(QLabel* link, bool chartMode) {
-    const QString caption = (chartMode ? kToTableCaption : kToChartCaption).toHtmlEscaped();
-    link->setText(QStringLiteral("<a href=\"mode\">%1</a>").arg(caption));
-    link->setAccessibleName(chartMode ? kToTableCaption : kToChartCaption);
+QWidget* TStatChartTab::makeViews(const char* chartName) {
+    chart_ = new QChartView(this);
+    chart_->setObjectName(QString::fromLatin1(chartName));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    auto* place = new QWidget(this);
+    views_ = new QStackedLayout(place);
+    views_->addWidget(grid_);
+    views_->addWidget(chart_);
+    setChartMode(false);
+    return place;
+}
+
+void TStatChartTab::setChartMode(bool chart) {
+    chartMode_ = chart;
+    const QString caption = chart ? kToTableCaption : kToChartCaption;
+    if (lbStyle_) {
+        lbStyle_->setText(QStringLiteral("<a href=\"mode\">%1</a>").arg(caption.toHtmlEscaped()));
+        lbStyle_->setAccessibleName(caption);
+    }
+    views_->setCurrentWidget(chart ? static_cast<QWidget*>(chart_) : grid_);
 }
 
 namespace statcharts {

@@ -26,6 +26,7 @@ class QPushButton;
 class QAbstractButton;
 class QChart;
 class QChartView;
+class QStackedLayout;
 
 namespace tavenor::reports {
 
@@ -82,9 +83,6 @@ protected:
     // Refills an account combo from the account list, keeping its position (clamped); with
     // `withAll` "所有" first (value 0). Emits nothing.
     void fillAccounts(QComboBox* combo, bool withAll);
-    // A link label toggling table and chart (caption by mode).
-    QLabel* makeModeLink(const char* name);
-    void showModeCaption(QLabel* link, bool chartMode);
 
     TStatEnv env_;
     QString caption_;
@@ -94,6 +92,33 @@ protected:
     QPushButton* btnExport_ = nullptr;
     QPushButton* btnPrint_ = nullptr;
     TDateMenu* ownMenu_ = nullptr;
+};
+
+// A statistic shown as a table or as a chart: the grid and the chart share one place, and a
+// link switches between them (its caption names the other mode). Starts as a table.
+class TStatChartTab : public TStatTab {
+    Q_OBJECT
+public:
+    using TStatTab::TStatTab;
+    bool chartMode() const { return chartMode_; }
+    QChartView* chartView() const { return chart_; }
+    // The link: the other mode (and whatever the tab does on a switch).
+    virtual void toggleMode() = 0;
+
+protected:
+    // The link, named `name`; its clicks call toggleMode().
+    QLabel* makeModeLink(const char* name);
+    // The chart, named `chartName`, and the place it shares with the grid (made before).
+    QWidget* makeViews(const char* chartName);
+    // Shows the mode: the link's caption and the grid or the chart.
+    void setChartMode(bool chart);
+
+    QLabel* lbStyle_ = nullptr;
+    QChartView* chart_ = nullptr;
+
+private:
+    bool chartMode_ = false;
+    QStackedLayout* views_ = nullptr;
 };
 
 // Charts of the statistics (QtCharts), made from what the grids hold.

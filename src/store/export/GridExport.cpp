@@ -3,11 +3,17 @@
 #include "Biff8Writer.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -61,8 +67,11 @@ qint64 forEachCell(RowSource& source, const QList<int>& shown, Title title, Cell
 // ---- Text formats --------------------------------------------------------------------------
 
 QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    });
+    if (plain)
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
@@ -128,6 +137,7 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
             return;
         if (!failed && file.write(buffer) != buffer.size()) {
             failed = true;
+            outcome.error = file.errorString(); // "No space left on device"
             file.cancelWriting();
         }
         buffer.clear();
@@ -223,7 +233,8 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
         buffer += "</table>\r\n</body>\r\n</html>\r\n";
     flush(true);
     if (!file.commit()) {
-        outcome.error = file.errorString();
+        if (!failed)
+            outcome.error = file.errorString();
         return outcome;
     }
     outcome.ok = true;
@@ -235,7 +246,7 @@ ExportOutcome writeText(RowSource& source, const QList<int>& shown, const QStrin
 // A date column holds whole days, so that a workbook filters and groups it by day.
 QDateTime workbookMoment(const QVariant& v, ExportKind kind) {
     const QDateTime m = cellMoment(v);
-    return kind == ExportKind::Date && m.isValid() ? m.date().startOfDay() : m;
+    return kind == ExportKind::Date && m.isValid() ? QDateTime(m.date(), QTime(0, 0), Qt::UTC) : m;
 }
 
 int columnWidth(const ExportColumn& c) {
@@ -307,8 +318,10 @@ ExportOutcome writeXls(RowSource& source, const QList<int>& shown, const QString
         return outcome;
     }
     if (!book.finish(file)) {
+        outcome.error = file.error() != QFileDevice::NoError
+                            ? file.errorString()
+                            : QStringLiteral("writing the workbook failed (is the disk full?)");
         file.cancelWriting();
-        outcome.error = QStringLiteral("writing the workbook failed");
         return outcome;
     }
     if (!file.commit()) {
@@ -435,6 +448,26 @@ bool xlsxPartsComplete(const QString& path) {
 constexpr int kXlsxRowsPerSheet = 1048576;
 constexpr int kXlsxMaxText = 32767;
 
+bool settleScratchFile(const QByteArray& scratch, const QString& target) {
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const int fd = ::open(scratch.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QString& path,
                         const QString& sheetBase) {
     ExportOutcome outcome;
@@ -513,10 +546,11 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
                                              kind == ExportKind::Money     ? money
                                              : kind == ExportKind::Integer ? whole
                                                                            : nullptr));
-            } else if ((kind == ExportKind::Date || kind == ExportKind::DateTime) &&
-                       workbookMoment(v, kind).isValid()) {
-                check(worksheet_write_number(sheet, lxw_row_t(row), c,
-                                             Biff8Writer::excelSerial(workbookMoment(v, kind)),
+            } else if (const QDateTime m = kind == ExportKind::Date || kind == ExportKind::DateTime
+                                               ? workbookMoment(v, kind)
+                                               : QDateTime();
+                       m.isValid()) {
+                check(worksheet_write_number(sheet, lxw_row_t(row), c, Biff8Writer::excelSerial(m),
                                              kind == ExportKind::Date ? date : moment));
             } else {
                 const QByteArray t = cellText(v, kind).left(kXlsxMaxText).toUtf8();
@@ -539,6 +573,14 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
     if (!xlsxPartsComplete(reserve.fileName())) {
         QFile::remove(reserve.fileName());
         outcome.error = QStringLiteral("the workbook came out incomplete (is the disk full?)");
+        return outcome;
+    }
+    // The finished file gets the target's permissions (or the ones a new file gets), not the
+    // private ones of a scratch file, and is on disk before it takes the target's place, as
+    // QSaveFile does for the other formats.
+    if (!settleScratchFile(tempName, path)) {
+        outcome.error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(reserve.fileName());
         return outcome;
     }
     // rename(2) replaces the target in one step; an older file stays until then.

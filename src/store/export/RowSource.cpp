@@ -21,21 +21,106 @@ QList<int> shownColumnIndexes(const RowSource& source) {
     return shown;
 }
 
-QDateTime cellMoment(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    const QString text = value.toString().trimmed();
-    QDateTime moment = parseSqlDateTime(text);
-    if (!moment.isValid()) {
-        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-        if (day.isValid() && text.size() == 10)
-            moment = day.startOfDay();
+namespace {
+
+// The digits of text[at, at + n) as a number; -1 when one of them is no digit.
+int digitsAt(QStringView text, qsizetype at, int n) {
+    int value = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
     }
-    return moment;
+    return value;
+}
+
+// The stored forms "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" (a "T" in place of
+// the space too), read by hand: an export reads one per cell, and QDateTime's parser and its
+// local-time conversions (a time-zone look-up each) cost more than the rest of the row.
+bool parseMoment(QStringView text, QDate& day, QTime& time) {
+    text = text.trimmed();
+    const qsizetype n = text.size();
+    if (n != 10 && n != 16 && n != 19)
+        return false;
+    if (text[4] != u'-' || text[7] != u'-')
+        return false;
+    const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+        return false;
+    int h = 0, mi = 0, sec = 0;
+    if (n > 10) {
+        if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':')
+            return false;
+        h = digitsAt(text, 11, 2);
+        mi = digitsAt(text, 14, 2);
+        if (n == 19) {
+            if (text[16] != u':')
+                return false;
+            sec = digitsAt(text, 17, 2);
+        }
+        if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec))
+            return false;
+    }
+    day = QDate(y, mo, d);
+    time = QTime(h, mi, sec);
+    return true;
+}
+
+bool momentOf(const QVariant& value, QDate& day, QTime& time) {
+    if (value.isNull())
+        return false;
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime m = value.toDateTime();
+        day = m.date();
+        time = m.time();
+        return m.isValid();
+    }
+    if (value.metaType().id() == QMetaType::QDate) {
+        day = value.toDate();
+        time = QTime(0, 0);
+        return day.isValid();
+    }
+    if (value.metaType().id() == QMetaType::QString)
+        return parseMoment(QStringView(*static_cast<const QString*>(value.constData())), day, time);
+    return parseMoment(value.toString(), day, time);
+}
+
+void appendNumber(QString& out, int value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    out.append(QLatin1StringView(digits, width));
+}
+
+QString momentText(QDate day, QTime time, bool withTime) {
+    QString out;
+    out.reserve(19);
+    appendNumber(out, day.year(), 4);
+    out += QLatin1Char('-');
+    appendNumber(out, day.month(), 2);
+    out += QLatin1Char('-');
+    appendNumber(out, day.day(), 2);
+    if (withTime) {
+        out += QLatin1Char(' ');
+        appendNumber(out, time.hour(), 2);
+        out += QLatin1Char(':');
+        appendNumber(out, time.minute(), 2);
+        out += QLatin1Char(':');
+        appendNumber(out, time.second(), 2);
+    }
+    return out;
+}
+
+} // namespace
+
+QDateTime cellMoment(const QVariant& value) {
+    QDate day;
+    QTime time;
+    if (!momentOf(value, day, time))
+        return {};
+    // A wall-clock moment: no time zone applies (and none is looked up).
+    return QDateTime(day, time, Qt::UTC);
 }
 
 QString cellText(const QVariant& value, ExportKind kind) {
@@ -53,13 +138,13 @@ QString cellText(const QVariant& value, ExportKind kind) {
             text.chop(1);
         return text;
     }
-    case ExportKind::Date: {
-        const QDateTime m = cellMoment(value);
-        return m.isValid() ? m.toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
-    }
+    case ExportKind::Date:
     case ExportKind::DateTime: {
-        const QDateTime m = cellMoment(value);
-        return m.isValid() ? m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
+        QDate day;
+        QTime time;
+        if (!momentOf(value, day, time) || day.year() < 1 || day.year() > 9999)
+            return value.toString();
+        return momentText(day, time, kind == ExportKind::DateTime);
     }
     case ExportKind::Integer: {
         bool ok = false;

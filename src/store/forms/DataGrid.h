@@ -11,6 +11,7 @@
 // - export and print: installed once for the program with setOutputHooks(); they read the
 //   grid's statement (model()->statement()), its shown columns (shownColumns()) and, for the
 //   selected rows, selectedKeys(). Without hooks the grid says that the function is coming.
+//   store/forms/GridOutput.h installs the program's export and print.
 
 #include "store/GridModel.h"
 
