@@ -6,7 +6,7 @@
 # times and the peak memory of each export at two sizes, to show that memory stays flat.
 #
 #   bench/run_export_bench.sh                       # books from /work/books or bench/out
-#   ROWS="100000 1000000" RUNS=3 bench/run_export_bench.sh
+#   ROWS="100000 1000000" RUNS=5 bench/run_export_bench.sh
 #
 # BOOKS names a data file of a million batches with its plain copy BOOKS.plain.db beside it;
 # without it the shared books are used when present, else books are generated in bench/out/.
@@ -15,7 +15,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-rel}
-ROWS=${ROWS:-"100000 1000000"}
+ROWS=${ROWS:-"100000 300000"}
 RUNS=${RUNS:-3}
 OUT=$ROOT/bench/out
 

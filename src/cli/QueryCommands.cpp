@@ -1,11 +1,13 @@
 #include "QueryCommands.h"
 
+#include "ExportCommands.h"
 #include "ledger/LedgerText.h"
 #include "reports/AccountQueries.h"
 #include "reports/ItemQueries.h"
 #include "store/Database.h"
 #include "store/GridModel.h"
 #include "store/Money.h"
+#include "store/export/GridRowSource.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -229,8 +231,6 @@ int cmdQueryPage(CliContext& ctx) {
             return refuse(QStringLiteral("%1 不用于查询页 %2").arg(o).arg(number));
         options.insert(o, v);
     }
-    if (!outFile.isEmpty())
-        return refuse(QStringLiteral("--out 尚未提供"));
     QString refusal;
     const std::optional<PageRun> run = def->make(options, refusal);
     if (!run)
@@ -238,6 +238,21 @@ int cmdQueryPage(CliContext& ctx) {
 
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
     const QList<store::GridColumn> shown = store::visibleColumns(run->columns);
+    if (!outFile.isEmpty()) {
+        // The file the tab's "导出" writes: the shown columns, codes as their texts.
+        int status = 0;
+        {
+            store::GridModel model;
+            model.setDatabase(db);
+            model.setColumns(run->columns);
+            model.setTextHook(businessTypeTextHook());
+            model.setStatement(run->statement);
+            store::GridRowSource rows(model, shown);
+            status = writeRowsTo(ctx, rows, outFile, run->caption);
+        }
+        store::closeDatabase(db);
+        return status;
+    }
     QStringList header;
     for (const store::GridColumn& c : shown)
         header << c.title;

@@ -11,7 +11,8 @@ namespace tavenor::cli {
 //   3 按业务查询    [--from D --to D] [--type 0..12]
 //   4 历史交易查询  [--day D]
 // The rows of query tab N as the tab lists them (shown columns, texts of codes; amounts exact
-// and signed as stored), then its totals label. Dates default to the tab's start values.
+// and signed as stored), then its totals label. Dates default to the tab's start values. With
+// --out the rows go to FILE as the tab's "导出" writes them (the format by the extension).
 int cmdQueryPage(CliContext& ctx);
 
 } // namespace tavenor::cli

@@ -1,6 +1,8 @@
 // tavenor-cli query-page: the rows and totals label of the query tabs as text, amounts exact and
 // signed; the "账户" column by the account option; detail lines by item or item group; batches by
-// business type; search texts taken literally; wrong options refused with a message and the usage.
+// business type; search texts taken literally; --out through the tab's export; wrong options
+// refused with a message and the usage.
+#include "../export/ExportReaders.h"
 #include "../store/TestDataFile.h"
 #include "cli/CliCommands.h"
 
@@ -129,6 +131,43 @@ TEST_F(CliQueryPageTest, ItemLinesAndBusinessBatches) {
         EXPECT_EQ(run(c.args, &status), c.lines) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(status, 0);
     }
+}
+
+TEST_F(CliQueryPageTest, OutWritesTheShownColumnsAsTheTabExportsThem) {
+    // A workbook: the shown columns only, the type as its text, amounts as numbers, dates as dates.
+    const QString xlsx = pathIn(QStringLiteral("changes.xlsx"));
+    QStringList out = run(kMarch + QStringList{QStringLiteral("--account-type"), QStringLiteral("0"),
+                                               QStringLiteral("--out"), xlsx});
+    EXPECT_EQ(out, QStringList{QStringLiteral("3 rows written to %1").arg(xlsx)});
+    const ReadSheet sheet = readXlsxSheet(xlsx, 1);
+    ASSERT_EQ(sheet.rows.size(), 4u);
+    EXPECT_EQ(sheet.rows[0], (QStringList{"日期", "项目名", "类型", "收入", "支出", "账户", "余额", "备注"}));
+    EXPECT_EQ(sheet.rows[3][2], QStringLiteral("支出"));
+    EXPECT_EQ(sheet.rows[3][4].toDouble(), -12.3456);
+    EXPECT_TRUE(sheet.types[3][4].startsWith(QStringLiteral("number"))) << sheet.types[3][4].toStdString();
+    EXPECT_TRUE(sheet.types[3][0].startsWith(QStringLiteral("number"))) << sheet.types[3][0].toStdString(); // a date
+    EXPECT_EQ(sheet.rows[3][7], QStringLiteral("100%满意"));
+
+    // Comma-separated text of one day; without the 账户 column for one account.
+    const QString csv = pathIn(QStringLiteral("day.csv"));
+    int status = -1;
+    out = run({QStringLiteral("4"), QStringLiteral("--day"), QStringLiteral("2025-03-02"), QStringLiteral("--out"), csv},
+              &status);
+    EXPECT_EQ(status, 0);
+    const auto records = readCsv(csv, 7);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], (QStringList{"日期", "项目", "账户", "收入", "支出", "余额", "备注"}));
+    EXPECT_EQ(records[1][1], QStringLiteral("存款业务"));
+    const QString one = pathIn(QStringLiteral("one.csv"));
+    run(kMarch + QStringList{QStringLiteral("--account"), QStringLiteral("1002"), QStringLiteral("--out"), one}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readCsv(one, 7).at(0), (QStringList{"日期", "项目名", "类型", "收入", "支出", "余额", "备注"}));
+
+    // A name without a known extension: refused, nothing written.
+    const QString bad = pathIn(QStringLiteral("changes.pdf"));
+    run(kMarch + QStringList{QStringLiteral("--out"), bad}, &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(QFileInfo::exists(bad));
 }
 
 TEST_F(CliQueryPageTest, WrongOptionsAreRefused) {

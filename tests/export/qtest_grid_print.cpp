@@ -5,11 +5,14 @@
 
 #include "store/Database.h"
 #include "store/Template.h"
+#include "store/forms/DataGrid.h"
 #include "store/forms/GridExportDialog.h"
+#include "store/forms/GridOutput.h"
 #include "store/forms/GridPrint.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -245,6 +248,43 @@ private Q_SLOTS:
         QCOMPARE(prompts.questions, QStringList{QStringLiteral("kept.xls 已存在。\n要替换它吗?")});
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("keep me"));
+    }
+
+    // A grid writes its own statement's rows in its order, its shown columns only, and only
+    // the selected rows when more than one is selected.
+    void gridRowsAreTheSelectedOnesWhenSeveralAreSelected() {
+        DataGrid grid;
+        grid.model()->setDatabase(db_);
+        grid.model()->setColumns({{QStringLiteral("BatchNo"), QStringLiteral("序号"), ColumnKind::Int},
+                                  {QStringLiteral("BatchName"), QStringLiteral("项目名"), ColumnKind::Text},
+                                  {QStringLiteral("MyMemo"), QStringLiteral("备注"), ColumnKind::Text}});
+        GridStatement st;
+        st.sql = QStringLiteral("SELECT ID, BatchNo, BatchName, MyMemo FROM tFinaBatch");
+        st.sort = {QStringLiteral("BatchNo"), true};
+        grid.model()->setStatement(st);
+        grid.setColumnShown(2, false);
+        grid.show();
+        auto batchNumbers = [&] {
+            QStringList numbers;
+            auto rows = gridRows(grid);
+            const QList<int> shown = shownColumnIndexes(*rows);
+            if (shown.size() != 2)
+                return QStringList{QStringLiteral("columns: %1").arg(shown.size())};
+            while (rows->next())
+                numbers << rows->value(shown[0]).toString();
+            return numbers;
+        };
+        grid.selectRow(3); // the current row alone: every row
+        QStringList all = batchNumbers();
+        QCOMPARE(all.size(), 150);
+        QCOMPARE(all.first(), QStringLiteral("150"));
+        const auto select = [&](int row) {
+            grid.selectionModel()->select(grid.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        select(120);
+        select(1);
+        QCOMPARE(batchNumbers(), (QStringList{QStringLiteral("149"), QStringLiteral("147"), QStringLiteral("30")}));
     }
 
     void failureShowsTheWarningTitledAttention() {
