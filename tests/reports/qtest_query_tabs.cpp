@@ -2,7 +2,7 @@
 // the template with a few March 2025 batches: nothing runs before login, a side-bar entry runs
 // once, the account field through the real account picker, the "账户" column by the field's
 // kind, the detail grid following the current row, the totals labels, the colours, and export
-// and print through the grid's hooks with their subtitles.
+// and print through the grid's hooks with their subtitles, and the printout itself read back from PDF.
 #include "ledger/forms/uFinaInfoSelect.h"
 #include "reports/forms/uBatchDetailGrid.h"
 #include "reports/forms/uQueryAccount.h"
@@ -10,11 +10,15 @@
 #include "store/Database.h"
 #include "store/PickLists.h"
 #include "store/Template.h"
+#include "store/export/PrintDocument.h"
+#include "store/forms/GridOutput.h"
+#include "store/forms/GridPrint.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -310,6 +314,26 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{"DBGridEh1|账户变动查询", "DBGridEh1|账户变动查询|账户：现金 从2025-03-01到2025-03-31",
                                      "DBGridEh1|账户变动查询|账户：现金 从2025-03-01到2025-03-31 查询内容：奖金",
                                      "DBGridEh4|历史交易查询", "DBGridEh4|历史交易查询|日期：2025-03-09"}));
+    }
+
+    // The printout the tab's "打印" previews, to PDF: the title, the subtitle, the shown columns
+    // with the type as its text, the hidden converted columns left out.
+    void printoutHoldsTitleSubtitleAndShownColumns() {
+        TQueryAccountTab tab(env(), nullptr);
+        show(tab);
+        setMarch(tab);
+        tab.setAccount({kChoiceType, 2}, QStringLiteral("银行"));
+        QCOMPARE(tab.grid()->model()->rowCount(), 1);
+        const QString pdf = dir_.filePath(QStringLiteral("changes.pdf"));
+        auto rows = store::gridRows(*tab.grid());
+        QVERIFY(store::printDocumentToPdf(store::printDocumentFrom(*rows, tab.caption(), tab.printSubtitle()), pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+        for (const char* expected : {"账户变动查询", "账户：银行从2025-03-01到2025-03-31", "存款业务", "转入", "工行", "500.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!text.contains(QStringLiteral("AmtMoneyGet")));
     }
 };
 
