@@ -15,10 +15,13 @@
 #include "reports/AccountQueries.h"
 #include "reports/forms/uBatchDetailGrid.h"
 #include "reports/forms/uQueryAccount.h"
+#include "reports/forms/uQueryBusiness.h"
 #include "reports/forms/uQueryHistory.h"
+#include "reports/forms/uQueryItem.h"
 #include "store/Database.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <sys/resource.h>
 
 using namespace tavenor;
@@ -139,7 +143,9 @@ int main(int argc, char** argv) {
 
     TQueryAccountTab accountTab(env, nullptr);
     TQueryHistoryTab historyTab(env);
-    for (QWidget* w : std::initializer_list<QWidget*>{&accountTab, &historyTab}) {
+    TQueryItemTab itemTab(env);
+    TQueryBusinessTab businessTab(env);
+    for (QWidget* w : std::initializer_list<QWidget*>{&accountTab, &historyTab, &itemTab, &businessTab}) {
         w->resize(1200, 900);
         w->show();
     }
@@ -147,6 +153,14 @@ int main(int argc, char** argv) {
     accountTab.findChild<QDateEdit*>(QStringLiteral("dt12"))->setDate(to);
     auto* memo = accountTab.findChild<QLineEdit*>(QStringLiteral("edQrMemo"));
     auto* day = historyTab.findChild<QDateEdit*>(QStringLiteral("dt41"));
+    for (auto [tab, start, end] : {std::tuple<QWidget*, const char*, const char*>{&itemTab, "dt21", "dt22"},
+                                   std::tuple<QWidget*, const char*, const char*>{&businessTab, "dt31", "dt32"}}) {
+        tab->findChild<QDateEdit*>(QString::fromLatin1(start))->setDate(from);
+        tab->findChild<QDateEdit*>(QString::fromLatin1(end))->setDate(to);
+    }
+    auto* itemCombo = itemTab.findChild<QComboBox*>(QStringLiteral("cbFinaItem"));
+    auto* itemMemo = itemTab.findChild<QLineEdit*>(QStringLiteral("edQrMemo2"));
+    auto* businessCombo = businessTab.findChild<QComboBox*>(QStringLiteral("cbFinaItemType"));
 
     struct Case {
         QString name;
@@ -166,6 +180,28 @@ int main(int argc, char** argv) {
     auto accountStatement = [&](AccountChoice choice, const QString& text) {
         return [=] { return accountChangeStatement({choice, text, from, to}); };
     };
+    // The item combo and the business combo change without running (their change would run it).
+    const QList<ItemChoice> items = itemChoices(db);
+    auto itemFields = [&](const QString& itemText, const QString& text) {
+        return [&, itemText, text] {
+            const QSignalBlocker quiet(itemCombo);
+            itemCombo->setCurrentIndex(itemCombo->findText(itemText));
+            itemMemo->setText(text);
+        };
+    };
+    auto itemStatement = [&](const QString& itemText, const QString& text) {
+        return [&, itemText, text] {
+            const auto it = std::find_if(items.begin(), items.end(), [&](const ItemChoice& c) { return c.text == itemText; });
+            return itemQueryStatement(*it, from, to, text);
+        };
+    };
+    auto businessFields = [&](const QString& caption) {
+        return [&, caption] {
+            const QSignalBlocker quiet(businessCombo);
+            businessCombo->setCurrentIndex(businessCombo->findText(caption));
+        };
+    };
+    auto businessStatement = [&](int type) { return [&, type] { return businessQueryStatement(type, from, to); }; };
     const QString common = QStringLiteral("餐饮"), none = QStringLiteral("没有这段文字");
     const QList<Case> cases{
         {QStringLiteral("账户变动 %1 所有账户").arg(year), &accountTab, fields({1, 0}, {}), accountStatement({1, 0}, {})},
@@ -182,6 +218,20 @@ int main(int argc, char** argv) {
              day->setDate(busiestDay);
          },
          [&] { return historyStatement(busiestDay); }},
+        {QStringLiteral("指定科目 %1 所有").arg(year), &itemTab, itemFields(QStringLiteral("所有"), {}),
+         itemStatement(QStringLiteral("所有"), {})},
+        {QStringLiteral("指定科目 %1 餐饮").arg(year), &itemTab, itemFields(QStringLiteral("餐饮"), {}),
+         itemStatement(QStringLiteral("餐饮"), {})},
+        {QStringLiteral("指定科目 %1 早餐").arg(year), &itemTab, itemFields(QStringLiteral("    早餐"), {}),
+         itemStatement(QStringLiteral("    早餐"), {})},
+        {QStringLiteral("指定科目 %1 no match").arg(year), &itemTab, itemFields(QStringLiteral("所有"), none),
+         itemStatement(QStringLiteral("所有"), none)},
+        {QStringLiteral("按业务 %1 支出").arg(year), &businessTab, businessFields(QStringLiteral("支出")),
+         businessStatement(2)},
+        {QStringLiteral("按业务 %1 收入").arg(year), &businessTab, businessFields(QStringLiteral("收入")),
+         businessStatement(1)},
+        {QStringLiteral("按业务 %1 存款").arg(year), &businessTab, businessFields(QStringLiteral("存款")),
+         businessStatement(3)},
     };
 
     std::printf("%-30s %7s %10s %10s %7s\n", "query", "rows", "ours s", "sqlite3 s", "ratio");
@@ -193,12 +243,14 @@ int main(int argc, char** argv) {
             t.start();
             c.tab->runQuery();
             c.tab->grid()->viewport()->repaint();
-            c.tab->detailGrid()->viewport()->repaint();
+            if (c.tab->detailGrid()) // 指定科目查询 has none
+                c.tab->detailGrid()->viewport()->repaint();
             c.tab->totalsLabel()->repaint();
             ours << t.nsecsElapsed() / 1e9;
 
             QString reference = listStatements(c.statement(), c.tab->grid()->model()->columns());
-            if (const std::optional<qint64> batch = c.tab->detailGrid()->batchNo())
+            if (const std::optional<qint64> batch =
+                    c.tab->detailGrid() ? c.tab->detailGrid()->batchNo() : std::nullopt)
                 reference += listStatements(batchDetailStatement(*batch), batchDetailColumns());
             ref << cliSeconds(plain, reference);
         }

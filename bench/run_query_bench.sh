@@ -2,7 +2,9 @@
 # The query tabs of the 查询统计 page on a million batches against the same statements in the
 # sqlite3 CLI, measured alternately in one run (see query_bench.cpp): 账户变动查询 over the
 # last whole year (all accounts, the bank type, the busiest account, a common text, a text that
-# matches nothing) and 历史交易查询 of the busiest day of that year.
+# matches nothing), 历史交易查询 of the busiest day of that year, 指定科目查询 over that year (all
+# items, one item group, one item, a text that matches nothing) and 按业务查询 over that year
+# (支出, 收入, 存款).
 #
 #   bench/run_query_bench.sh                    # the shared books if present, 3 rounds
 #   BOOKS=path/to/books.dat RUNS=5 bench/run_query_bench.sh

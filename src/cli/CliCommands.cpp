@@ -244,6 +244,8 @@ const QList<CliCommand>& cliCommands() {
          cmdStats},
         {"query-page", "query-page N [options] [--out FILE]   the rows of query tab N of the 查询统计 page, then its totals:\n"
                        "                       1 账户变动查询 [--from D --to D] [--account-type 0|1|2|31|32 | --account ID] [--text T]\n"
+                       "                       2 指定科目查询 [--from D --to D] [--item ID | --group ID] [--text T]\n"
+                       "                       3 按业务查询 [--from D --to D] [--type 0..12]\n"
                        "                       4 历史交易查询 [--day D]",
          cmdQueryPage},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",

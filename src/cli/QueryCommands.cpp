@@ -3,6 +3,7 @@
 #include "ExportCommands.h"
 #include "ledger/LedgerText.h"
 #include "reports/AccountQueries.h"
+#include "reports/ItemQueries.h"
 #include "store/Database.h"
 #include "store/GridModel.h"
 #include "store/Money.h"
@@ -20,8 +21,8 @@ namespace {
 const char* const kUsage =
     "usage: tavenor-cli query-page N [options] [--out FILE]\n"
     "  1 账户变动查询  [--from yyyy-MM-dd --to yyyy-MM-dd] [--account-type 0|1|2|31|32 | --account FINAID] [--text T]\n"
-    "  2 指定科目查询  (not yet)\n"
-    "  3 按业务查询    (not yet)\n"
+    "  2 指定科目查询  [--from yyyy-MM-dd --to yyyy-MM-dd] [--item FINAITEMID | --group FINAITEMID] [--text T]\n"
+    "  3 按业务查询    [--from yyyy-MM-dd --to yyyy-MM-dd] [--type 0..12]\n"
     "  4 历史交易查询  [--day yyyy-MM-dd]";
 
 // One query tab run from the command line: what it lists and how its label reads.
@@ -44,6 +45,24 @@ QDate dateOption(const Options& o, const char* name, const QDate& otherwise, boo
     return d;
 }
 
+// --from and --to, both days included; by default the current month, as the tabs start.
+bool periodOptions(const Options& o, QDate& from, QDate& to, QString& refusal) {
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    bool ok = true;
+    from = dateOption(o, "--from", first, &ok);
+    to = dateOption(o, "--to", first.addMonths(1).addDays(-1), &ok);
+    if (!ok) {
+        refusal = QStringLiteral("日期不对，应为 yyyy-MM-dd");
+        return false;
+    }
+    if (from > to) {
+        refusal = QStringLiteral("开始日期晚于结束日期");
+        return false;
+    }
+    return true;
+}
+
 // Each page: its options, and the run of a set of options (or the message of a refusal).
 struct PageDef {
     int number;
@@ -52,20 +71,10 @@ struct PageDef {
 };
 
 std::optional<PageRun> accountChangePage(const Options& o, QString& refusal) {
-    const QDate today = QDate::currentDate();
-    const QDate first(today.year(), today.month(), 1);
-    bool ok = true;
     AccountChangeFilter f;
-    f.from = dateOption(o, "--from", first, &ok);
-    f.to = dateOption(o, "--to", first.addMonths(1).addDays(-1), &ok);
-    if (!ok) {
-        refusal = QStringLiteral("日期不对，应为 yyyy-MM-dd");
+    if (!periodOptions(o, f.from, f.to, refusal))
         return std::nullopt;
-    }
-    if (f.from > f.to) {
-        refusal = QStringLiteral("开始日期晚于结束日期");
-        return std::nullopt;
-    }
+    bool ok = true;
     if (o.contains(QStringLiteral("--account-type")) && o.contains(QStringLiteral("--account"))) {
         refusal = QStringLiteral("--account-type 与 --account 只能选一种");
         return std::nullopt;
@@ -105,12 +114,66 @@ std::optional<PageRun> historyPage(const Options& o, QString& refusal) {
                    [](const store::GridModel& m) { return changeTotalsText(changeTotals(m)); }};
 }
 
+std::optional<PageRun> itemPage(const Options& o, QString& refusal) {
+    QDate from, to;
+    if (!periodOptions(o, from, to, refusal))
+        return std::nullopt;
+    if (o.contains(QStringLiteral("--item")) && o.contains(QStringLiteral("--group"))) {
+        refusal = QStringLiteral("--item 与 --group 只能选一种");
+        return std::nullopt;
+    }
+    ItemChoice item; // "所有"
+    for (const auto& [option, kind] :
+         {std::pair{"--item", ItemChoice::Kind::Item}, std::pair{"--group", ItemChoice::Kind::Group}}) {
+        const QString key = QString::fromLatin1(option);
+        if (!o.contains(key))
+            continue;
+        bool ok = false;
+        item.kind = kind;
+        item.finaItemId = o.value(key).toInt(&ok);
+        if (!ok) {
+            refusal = QStringLiteral("科目应为科目编号（FinaItemID）");
+            return std::nullopt;
+        }
+    }
+    return PageRun{kItemQueryCaption, itemQueryStatement(item, from, to, o.value(QStringLiteral("--text"))),
+                   itemQueryColumns(), [](const store::GridModel& m) {
+                       // Without lines the tab keeps its label: nothing new to print.
+                       return itemQuerySumText(
+                                  m.rowCount(), Money::fromVariant(m.footerValue(m.columnOf(QStringLiteral("AmtGet2")))),
+                                  Money::fromVariant(m.footerValue(m.columnOf(QStringLiteral("AmtPay2")))))
+                           .value_or(QString());
+                   }};
+}
+
+std::optional<PageRun> businessPage(const Options& o, QString& refusal) {
+    QDate from, to;
+    if (!periodOptions(o, from, to, refusal))
+        return std::nullopt;
+    bool ok = true;
+    // The business combo starts on "收入".
+    const int type = o.contains(QStringLiteral("--type")) ? o.value(QStringLiteral("--type")).toInt(&ok) : 1;
+    if (!ok || type < 0 || type > 12) {
+        refusal = QStringLiteral("业务类型应为 0 到 12");
+        return std::nullopt;
+    }
+    return PageRun{kBusinessQueryCaption, businessQueryStatement(type, from, to), businessQueryColumns(),
+                   [](const store::GridModel& m) {
+                       return businessQuerySumText(
+                           Money::fromVariant(m.footerValue(m.columnOf(QStringLiteral("OccurBalTran")))));
+                   }};
+}
+
 const QList<PageDef>& pages() {
     static const QList<PageDef> defs{
         {1,
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--account-type"), QStringLiteral("--account"),
           QStringLiteral("--text")},
          accountChangePage},
+        {2, {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--item"), QStringLiteral("--group"),
+             QStringLiteral("--text")},
+         itemPage},
+        {3, {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type")}, businessPage},
         {4, {QStringLiteral("--day")}, historyPage},
     };
     return defs;

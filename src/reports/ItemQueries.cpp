@@ -96,14 +96,18 @@ GridStatement itemQueryStatement(const ItemChoice& item, const QDate& from, cons
     const QString pay = QStringLiteral("a.FinaItemType IN (2,4,6,8,10)");
     const QString converted = unitsToAmountSql(convertedUnitsSql(QStringLiteral("b.OccurBal")));
     // Within a batch its lines keep the order they were written in (ascending detail ID).
+    // "tFinaBatch a CROSS JOIN tFinaDetail b" reaches the lines from the period's batches (a range
+    // on the date index): left to itself the planner starts from the chosen item's lines of
+    // every year, many times slower on ten years of books. The "+" keeps the item's value from
+    // choosing the lines by their item index as well: each batch's lines are read by BatchNo.
     QString sql =
         QStringLiteral("SELECT a.BatchNo * 4294967296 + (4294967295 - b.ID) AS RowKey, b.ID AS DetailID,\n"
                        "  a.BatchNo, a.BatchName, a.BusiDate, c.FinaItemName, b.OccurBal, b.MyMemo, d.FinaName,\n"
                        "  a.CurBal, a.FinaItemType, a.CurType, b.RecNo,\n"
                        "  iif(%1, b.OccurBal, NULL) AS AmtGet, iif(%1, %3, NULL) AS AmtGet2,\n"
                        "  iif(%2, b.OccurBal, NULL) AS AmtPay, iif(%2, %3, NULL) AS AmtPay2\n"
-                       "FROM tFinaBatch a INNER JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
-                       "  INNER JOIN dFinaItemInfo c ON b.FinaItemID = c.FinaItemID\n"
+                       "FROM tFinaBatch a CROSS JOIN tFinaDetail b ON a.BatchNo = b.BatchNo\n"
+                       "  INNER JOIN dFinaItemInfo c ON +b.FinaItemID = c.FinaItemID\n"
                        "  INNER JOIN dFinaInfo d ON a.FinaID = d.FinaID\n"
                        "  LEFT JOIN ")
             .arg(get, pay, converted) +

@@ -1,5 +1,6 @@
 // tavenor-cli query-page: the rows and totals label of the query tabs as text, amounts exact and
-// signed; the "账户" column by the account option; search texts taken literally; wrong options
+// signed; the "账户" column by the account option; detail lines by item or item group; batches by
+// business type; search texts taken literally; --out through the tab's export; wrong options
 // refused with a message and the usage.
 #include "../export/ExportReaders.h"
 #include "../store/TestDataFile.h"
@@ -82,6 +83,56 @@ TEST_F(CliQueryPageTest, HistoryOfOneDay) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(CliQueryPageTest, ItemLinesAndBusinessBatches) {
+    // Two lines of one expense item on batch 1, one income line on batch 2.
+    const QVariant lunch = scalar(db(), QStringLiteral("SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemType = 2 "
+                                                       "AND FinaItemLevel = 2 AND IsDel = 0 ORDER BY ID LIMIT 1"));
+    const QVariant group = scalar(db(), QStringLiteral("SELECT FinaItemGroup FROM dFinaItemInfo WHERE FinaItemID = ?"),
+                                  {lunch});
+    const QVariant salary = scalar(db(), QStringLiteral("SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemType = 1 "
+                                                        "AND FinaItemLevel = 2 AND IsDel = 0 ORDER BY ID LIMIT 1"));
+    auto name = [&](const QVariant& id) {
+        return scalar(db(), QStringLiteral("SELECT FinaItemName FROM dFinaItemInfo WHERE FinaItemID = ?"), {id}).toString();
+    };
+    const QString lunchName = name(lunch), salaryName = name(salary);
+    exec(db(), QStringLiteral("INSERT INTO tFinaDetail(RecNo, BatchNo, FinaItemID, OccurBal, MyMemo) VALUES "
+                              "(1, 1, ?, 10, '午饭 100%'), (2, 1, ?, 2.3456, '午饭_加'), (1, 2, ?, 1234567.5, '奖金')"),
+         {lunch, lunch, salary});
+    closeDb();
+    const QString itemHeader = QStringLiteral("日期\t项目\t科目\t说明\t收入\t支出\t结算账户\t余额");
+    const QString line1 = QStringLiteral("2025-03-01\t项目\t%1\t午饭 100%\t\t10\t现金\t0").arg(lunchName);
+    const QString line2 = QStringLiteral("2025-03-01\t项目\t%1\t午饭_加\t\t2.3456\t现金\t0").arg(lunchName);
+    const QString line3 = QStringLiteral("2025-03-02\t项目\t%1\t奖金\t1234567.5\t\t现金\t0").arg(salaryName);
+    const QStringList range{QStringLiteral("--from"), QStringLiteral("2025-03-01"), QStringLiteral("--to"),
+                            QStringLiteral("2025-03-03")};
+    const QString businessHeader = QStringLiteral("日期\t项目\t账户\t金额\t余额\t备注");
+    const struct {
+        QStringList args;
+        QStringList lines;
+    } cases[] = {
+        {QStringList{"2"} + range,
+         {itemHeader, line3, line1, line2, "收入:1234567.5元 支出:12.3456元 结余:1234555.1544元"}},
+        {QStringList{"2", "--item", lunch.toString()} + range,
+         {itemHeader, line1, line2, "收入:0元 支出:12.3456元 结余:-12.3456元"}},
+        {QStringList{"2", "--group", group.toString()} + range,
+         {itemHeader, line1, line2, "收入:0元 支出:12.3456元 结余:-12.3456元"}},
+        // "_" is the character itself; without lines there is no label.
+        {QStringList{"2", "--text", "_"} + range, {itemHeader, line2, "收入:0元 支出:2.3456元 结余:-2.3456元"}},
+        {QStringList{"2", "--text", "午饭%"} + range, {itemHeader}},
+        // The business combo starts on 收入.
+        {QStringList{"3"} + range,
+         {businessHeader, "2025-03-02\t项目\t现金\t1234567.5\t0\t1000满意", "合计金额: 1234567.5 元"}},
+        {QStringList{"3", "--type", "3"} + range,
+         {businessHeader, "2025-03-02\t存款业务\t工行\t300\t0\t", "合计金额: 300 元"}},
+        {QStringList{"3", "--type", "0"} + range, {businessHeader, "合计金额: 0 元"}},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        EXPECT_EQ(run(c.args, &status), c.lines) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST_F(CliQueryPageTest, OutWritesTheShownColumnsAsTheTabExportsThem) {
     // A workbook: the shown columns only, the type as its text, amounts as numbers, dates as dates.
     const QString xlsx = pathIn(QStringLiteral("changes.xlsx"));
@@ -133,6 +184,11 @@ TEST_F(CliQueryPageTest, WrongOptionsAreRefused) {
         {QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("2025-03-02"), QStringLiteral("--to"),
          QStringLiteral("2025-03-01")},
         {QStringLiteral("1"), QStringLiteral("--text")},
+        {QStringLiteral("2"), QStringLiteral("--item"), QStringLiteral("x")},
+        {QStringLiteral("2"), QStringLiteral("--item"), QStringLiteral("1"), QStringLiteral("--group"), QStringLiteral("2")},
+        {QStringLiteral("2"), QStringLiteral("--day"), QStringLiteral("2025-03-01")},
+        {QStringLiteral("3"), QStringLiteral("--type"), QStringLiteral("13")},
+        {QStringLiteral("3"), QStringLiteral("--text"), QStringLiteral("a")},
     };
     for (const QStringList& args : cases) {
         int status = -1;

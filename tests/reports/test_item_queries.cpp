@@ -4,6 +4,7 @@
 // second of the period, and 说明 texts full of wildcards, quotes and emoji.
 #include "reports/ItemQueries.h"
 #include "store/GridModel.h"
+#include "../store/QueryPlan.h"
 #include "../store/TestDataFile.h"
 
 #include <QSqlQuery>
@@ -195,6 +196,20 @@ TEST_F(ItemQueriesTest, SearchTextsMatchLiterally) {
                                                QStringLiteral("   ")),
                    {"BatchNo"}),
               (QStringList{"3", "4", "4"}));
+}
+
+TEST_F(ItemQueriesTest, LinesAreReachedFromThePeriodsBatches) {
+    // Whatever the choice, the period's batches come from the date index and their lines by
+    // BatchNo: starting from an item's lines of every year took seconds on ten years of books.
+    for (const ItemChoice& item : {choiceOf(ItemChoice::Kind::All, 0), choiceOf(ItemChoice::Kind::Group, 200),
+                                   choiceOf(ItemChoice::Kind::Item, 201)}) {
+        const store::GridStatement s = reports::itemQueryStatement(item, kMar1, kMar31, QStringLiteral("午饭"));
+        const auto plan = store::test::QueryPlan::of(
+            db(), QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a ") + s.orderByLine() + QStringLiteral(" LIMIT 200"),
+            s.binds);
+        EXPECT_TRUE(plan.searches(QStringLiteral("a"), QStringLiteral("ix_tFinaBatch_BusiDate"))) << plan.steps.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(plan.searches(QStringLiteral("b"), QStringLiteral("ix_tFinaDetail_BatchNo"))) << plan.steps.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(ItemQueriesTest, NewestFirstThenByBatchNumberAcrossBlocks) {
