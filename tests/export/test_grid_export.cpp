@@ -84,6 +84,16 @@ TEST_F(GridExportTest, XlsHoldsDatesAmountsAndTextsUnderTheVisibleTitles) {
     EXPECT_EQ(sheets[0].types[2][4], QStringLiteral("empty")); // null memo
 }
 
+TEST_F(GridExportTest, XlsWithEmptyTextsStaysReadable) {
+    exec(db(), QStringLiteral("UPDATE tFinaBatch SET BatchName = '', MyMemo = '' WHERE BatchNo = 2"));
+    const auto sheets = readXls(exportTo(QStringLiteral("empty-texts.xls"), ExportFormat::Xls));
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 3u);
+    EXPECT_EQ(sheets[0].types[2][1], QStringLiteral("empty"));
+    EXPECT_EQ(sheets[0].types[2][4], QStringLiteral("empty"));
+    EXPECT_EQ(sheets[0].rows[2][2], QStringLiteral("-36.125"));
+}
+
 TEST_F(GridExportTest, XlsxHoldsDatesAmountsAndTextsUnderTheVisibleTitles) {
     const QString path = exportTo(QStringLiteral("a.xlsx"), ExportFormat::Xlsx);
     EXPECT_EQ(xlsxSheetNames(path), QStringList{QStringLiteral("账户变动查询")});

@@ -176,6 +176,13 @@ void Biff8Writer::ensureSheetHeader() {
 void Biff8Writer::writeText(int row, int column, const QString& text, Style style) {
     ensureSheetHeader();
     Sheet& sheet = sheets_.back();
+    // A label of no characters makes readers (libfreexl) refuse the whole workbook; an empty
+    // text is an empty cell, as a null is.
+    if (text.isEmpty()) {
+        sheet.rows = std::max(sheet.rows, row + 1);
+        sheet.columns = std::max(sheet.columns, column + 1);
+        return;
+    }
     Bytes b;
     b.u16(quint16(row)).u16(quint16(column)).u16(styleXf(style));
     b.text(text.left(kMaxLabelChars), true);
