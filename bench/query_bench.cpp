@@ -12,6 +12,7 @@
 //
 // Adding a tab: a Case with the tab, an untimed set-up that sets its fields, and the
 // statement its fields give (the rest is derived from the tab's grids).
+#include "BenchSupport.h"
 #include "reports/AccountQueries.h"
 #include "reports/forms/uBatchDetailGrid.h"
 #include "reports/forms/uQueryAccount.h"
@@ -37,32 +38,15 @@
 using namespace tavenor;
 using namespace tavenor::reports;
 
+using tavenor::bench::median;
+using tavenor::bench::peakRssMb;
+using tavenor::bench::inlinedSql;
+using tavenor::bench::sqliteCliSeconds;
+
 namespace {
 
 // The rows of a list's first block (store/GridModel.cpp reads as many).
 constexpr int kFirstBlock = 200;
-
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// A statement with its bound values written in, for the CLI.
-QString inlined(const QString& sql, const QVariantList& binds) {
-    QString out;
-    int b = 0;
-    for (QChar c : sql) {
-        if (c == QLatin1Char('?') && b < binds.size()) {
-            const QVariant& v = binds[b++];
-            out += v.typeId() == QMetaType::QString
-                       ? QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')
-                       : v.toString();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The aggregate and the first block of a list, as the grid's model runs them.
 QString listStatements(const store::GridStatement& s, const QList<store::GridColumn>& columns) {
@@ -71,30 +55,11 @@ QString listStatements(const store::GridStatement& s, const QList<store::GridCol
         if (c.footer == store::FooterKind::Sum)
             sums << (c.kind == store::ColumnKind::Money ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
                                                         : QStringLiteral("total(a.%1)").arg(c.field));
-    return inlined(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
-           inlined(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
+    return inlinedSql(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
+           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
                        QStringLiteral(" LIMIT %1").arg(kFirstBlock),
                    s.binds) +
            QStringLiteral(";\n");
-}
-
-double cliSeconds(const QString& plain, const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {plain, sql});
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-    return s;
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
 }
 
 } // namespace
@@ -252,14 +217,14 @@ int main(int argc, char** argv) {
             if (const std::optional<qint64> batch =
                     c.tab->detailGrid() ? c.tab->detailGrid()->batchNo() : std::nullopt)
                 reference += listStatements(batchDetailStatement(*batch), batchDetailColumns());
-            ref << cliSeconds(plain, reference);
+            ref << sqliteCliSeconds(plain, reference);
         }
         const double o = median(ours), f = median(ref);
         std::printf("%-30s %7d %10.3f %10.3f %7.2f\n", qPrintable(c.name), c.tab->grid()->model()->rowCount(), o, f,
                     f > 0 ? o / f : 0);
         std::fflush(stdout);
     }
-    std::printf("peak memory of the process: %.0f MB\n", peakMb());
+    std::printf("peak memory of the process: %.0f MB\n", peakRssMb());
     store::closeDatabase(db);
     return 0;
 }
