@@ -9,6 +9,7 @@
 #include "store/GridModel.h"
 #include "store/export/GridExport.h"
 #include "store/export/GridRowSource.h"
+#include "store/export/PrintDocument.h"
 
 using namespace tavenor::store;
 using namespace tavenor::store::test;
@@ -71,6 +72,24 @@ TEST_F(GridRowsTest, EveryRowInTheListsOrderWithShownTextsAndValues) {
     EXPECT_EQ(records[2][1], QStringLiteral("收入"));
     EXPECT_EQ(records[440 - 7 + 1][3], QStringLiteral("5%_\\ \"引号\" 😀"));
     EXPECT_EQ(model_.heldRows(), held); // nothing was loaded into the list
+}
+
+TEST_F(GridRowsTest, APrintoutShowsAmountsAsTheListShowsThem) {
+    // An expense column that hides the sign and groups thousands, as the query lists have.
+    QList<GridColumn> columns = model_.columns();
+    columns[3].format = QStringLiteral("###,0.00##;###,0.00##");
+    model_.setColumns(columns);
+    exec(db(), QStringLiteral("UPDATE tFinaBatch SET OccurBal = -12345.5 WHERE BatchNo = 440"));
+    model_.requery();
+    GridRowSource rows(model_, model_.columns());
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(2).toDouble(), -12345.5); // files keep the number
+    EXPECT_EQ(rows.shownText(2), QStringLiteral("12,345.50"));
+    EXPECT_EQ(rows.shownText(2), model_.data(model_.index(0, 3)).toString());
+    EXPECT_EQ(rows.shownText(1), QStringLiteral("支出"));
+    const PrintDocument doc = printDocumentFrom(rows, QStringLiteral("账户变动查询"), QString());
+    ASSERT_FALSE(doc.rows.empty());
+    EXPECT_EQ(doc.rows[0][2], QStringLiteral("10.50")); // the next row, as the list shows it
 }
 
 TEST_F(GridRowsTest, AClosedListGivesItsTitlesOnly) {

@@ -27,7 +27,7 @@ ExportKind exportKindOf(ColumnKind kind) {
 }
 
 GridRowSource::GridRowSource(const GridModel& model, const QList<GridColumn>& columns) : model_(model) {
-    QList<GridColumn> written;
+    QList<GridColumn>& written = written_;
     for (const GridColumn& c : columns)
         if (c.kind != ColumnKind::Picture)
             written << c;
@@ -102,6 +102,21 @@ QVariant GridRowSource::value(int column) const {
     if (const std::optional<GridColumn>& c = formatted_[size_t(column)])
         return QVariant(displayText(row_.at(at), c->kind, c->format));
     return row_.at(at);
+}
+
+QString GridRowSource::shownText(int column) const {
+    if (column < 0 || size_t(column) >= field_.size())
+        return {};
+    if (hooked_[size_t(column)]) {
+        const QVariant text = model_.hookedText(row_, modelColumn_[size_t(column)]);
+        if (text.isValid())
+            return text.toString();
+    }
+    const int at = field_[size_t(column)];
+    if (at < 0)
+        return {};
+    const GridColumn& c = written_[column];
+    return displayText(row_.at(at), c.kind, c.format);
 }
 
 } // namespace tavenor::store

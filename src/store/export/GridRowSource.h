@@ -3,7 +3,8 @@
 // list's order, so writing every row of a million-row list neither loads them into the list's
 // model nor holds them. Cells read as the list shows them where the model's text hook gives a
 // text (business-type names), and numbers in a format of their own (shares as "98%") as
-// formatted; other cells keep their stored values, so amounts stay numbers and dates dates. Picture columns ("详情") are left out.
+// formatted; other cells keep their stored values, so amounts stay numbers and dates dates.
+// A printout reads every cell as the list shows it. Picture columns ("详情") are left out.
 
 #include "RowSource.h"
 #include "store/GridModel.h"
@@ -21,6 +22,9 @@ public:
     const QList<ExportColumn>& columns() const override { return columns_; }
     bool next() override;
     QVariant value(int column) const override;
+    // As the list shows the cell: its text hook, else the column's display format (amounts
+    // with their separators and without the sign a format hides).
+    QString shownText(int column) const override;
 
 private:
     void readRow();
@@ -32,6 +36,7 @@ private:
     std::vector<int> modelColumn_; // the model's column, per column
     std::vector<bool> hooked_;     // the text hook gives this column's text
     std::vector<std::optional<GridColumn>> formatted_; // written in the list's number format
+    QList<GridColumn> written_;                          // the columns written, in order
     QVector<QVariant> row_;
     bool open_ = false;
     bool firstPending_ = false; // the first row was read ahead to learn the columns' kinds

@@ -18,7 +18,7 @@ PrintDocument printDocumentFrom(RowSource& source, const QString& title, const Q
         QStringList cells;
         cells.reserve(shown.size());
         for (int c : shown)
-            cells << cellText(source.value(c), cols[c].kind);
+            cells << source.shownText(c);
         doc.rows.push_back(std::move(cells));
     }
     return doc;

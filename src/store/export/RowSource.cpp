@@ -226,6 +226,8 @@ QVariant SqlRowSource::value(int column) const {
 
 // ---- SelectedRowsSource -------------------------------------------------------------------
 
+QString RowSource::shownText(int column) const { return cellText(value(column), columns()[column].kind); }
+
 SelectedRowsSource::SelectedRowsSource(std::unique_ptr<RowSource> inner, std::vector<qint64> rows)
     : inner_(std::move(inner)), rows_(std::move(rows)) {
     std::sort(rows_.begin(), rows_.end());

@@ -34,6 +34,9 @@ public:
     virtual bool next() = 0;
     // The value of a column of the current row (by its position in columns()).
     virtual QVariant value(int column) const = 0;
+    // The text of a column of the current row in a printout: cellText of its value, unless the
+    // source knows how its list shows the cell.
+    virtual QString shownText(int column) const;
 };
 
 // The positions of the visible columns, in order.
@@ -86,6 +89,7 @@ public:
     const QList<ExportColumn>& columns() const override { return inner_->columns(); }
     bool next() override;
     QVariant value(int column) const override { return inner_->value(column); }
+    QString shownText(int column) const override { return inner_->shownText(column); }
 
 private:
     std::unique_ptr<RowSource> inner_;
