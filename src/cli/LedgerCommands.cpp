@@ -1,5 +1,7 @@
 #include "LedgerCommands.h"
 
+#include "CliCells.h"
+
 #include "ledger/Accounts.h"
 #include "ledger/BatchCorrection.h"
 #include "ledger/Currencies.h"
@@ -23,10 +25,6 @@ QString statusText(int status) {
     case kAccountClosed: return QStringLiteral("销户");
     default: return QStringLiteral("内置");
     }
-}
-
-QString oneLine(QString text) {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "QueryCommands.h"
 
+#include "CliCells.h"
+
 #include "ExportCommands.h"
 #include "ledger/LedgerText.h"
 #include "reports/AccountQueries.h"
@@ -179,22 +181,12 @@ const QList<PageDef>& pages() {
     return defs;
 }
 
-QString oneLine(QString text) {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
 // A cell as the tab shows it, but amounts exact and signed.
 QString cellText(const store::GridColumn& c, const QSqlQuery& q) {
     const QVariant v = q.value(c.field);
     if (c.field == QLatin1String("FinaItemType"))
         return businessTypeCell(v);
-    if (v.isNull())
-        return {};
-    if (c.kind == store::ColumnKind::Money)
-        return ledger::plainAmount(Money::fromVariant(v));
-    if (c.kind == store::ColumnKind::Date || c.kind == store::ColumnKind::DateTime)
-        return store::displayText(v, c.kind, QString());
-    return oneLine(v.toString());
+    return plainCell(v, c);
 }
 
 } // namespace

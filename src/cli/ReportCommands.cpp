@@ -1,5 +1,7 @@
 #include "ReportCommands.h"
 
+#include "CliCells.h"
+
 #include "ledger/BusinessTypes.h"
 #include "ledger/Currencies.h"
 #include "ledger/LedgerText.h"
@@ -25,10 +27,6 @@ const char* const kJournalUsage =
     "[--group 所有收支|收入|支出|系统|转账|借贷|投资|商品] [--account FINAID] [--counterpart FINAID] "
     "[--only-my] [--style account|business] [--sort COLUMN[:desc]] [--out FILE]";
 
-QString oneLine(QString text) {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
 // A cell as the page shows it, but amounts exact and signed.
 QString cellText(JournalStyle style, const store::GridColumn& c, const QSqlQuery& q) {
     const QVariant v = q.value(c.field);
@@ -37,13 +35,7 @@ QString cellText(JournalStyle style, const store::GridColumn& c, const QSqlQuery
                                style == JournalStyle::Account ? q.value(QStringLiteral("SpeciID")) : QVariant());
     if (c.field == QLatin1String("FinaTypeID"))
         return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
-    if (v.isNull())
-        return {};
-    if (c.kind == store::ColumnKind::Money)
-        return ledger::plainAmount(Money::fromVariant(v));
-    if (c.kind == store::ColumnKind::Date || c.kind == store::ColumnKind::DateTime)
-        return store::displayText(v, c.kind, QString());
-    return oneLine(v.toString());
+    return plainCell(v, c);
 }
 
 } // namespace
@@ -185,15 +177,9 @@ QString statCellText(const QString& table, const store::GridColumn& c, const QSq
         return v.isNull() ? QString() : ledger::businessTypeText(v.toInt());
     if (table == QLatin1String("balance-year") && c.field == QLatin1String("BusiDate"))
         return v.toString().left(7);
-    if (v.isNull())
-        return {};
-    if (c.kind == store::ColumnKind::Money)
-        return ledger::plainAmount(Money::fromVariant(v));
     if (c.kind == store::ColumnKind::Number || (c.kind == store::ColumnKind::Int && !c.format.isEmpty()))
         return store::displayText(v, c.kind, c.format);
-    if (c.kind == store::ColumnKind::Date || c.kind == store::ColumnKind::DateTime)
-        return store::displayText(v, c.kind, QString());
-    return oneLine(v.toString());
+    return plainCell(v, c);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#include "CliCells.h"
+
+#include "ledger/LedgerText.h"
+#include "store/Money.h"
+
+namespace tavenor::cli {
+
+QString oneLine(QString text) {
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString plainCell(const QVariant& value, const store::GridColumn& column) {
+    if (value.isNull())
+        return {};
+    if (column.kind == store::ColumnKind::Money)
+        return ledger::plainAmount(Money::fromVariant(value));
+    if (column.kind == store::ColumnKind::Date || column.kind == store::ColumnKind::DateTime)
+        return store::displayText(value, column.kind, QString());
+    return oneLine(value.toString());
+}
+
+} // namespace tavenor::cli

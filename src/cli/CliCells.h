@@ -1,0 +1,18 @@
+#pragma once
+// How the commands print the cells of a list on tab-separated lines.
+
+#include "store/GridQuery.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace tavenor::cli {
+
+// Tabs and line breaks become spaces, so a text keeps to its cell.
+QString oneLine(QString text);
+
+// A cell as its list shows it, but amounts exact and signed: dates and moments as stored,
+// other values on one line, null empty.
+QString plainCell(const QVariant& value, const store::GridColumn& column);
+
+} // namespace tavenor::cli
