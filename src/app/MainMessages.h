@@ -14,8 +14,8 @@ enum class MainMessage : int {
     FinaItemGroup = 1125,   // a finance item was saved
     CustType = 1126,        // the contact groups changed
     WebType = 1127,         // the bookmark groups changed
-    RefreshFinaBatch = 1128, // an entry window saved: reload the journal
-    RefreshFinaInfo = 1129, // an account was added or changed
+    RefreshFinaBatch = 1128, // the change hub heard batches change (never posted by a writer)
+    RefreshFinaInfo = 1129, // the change hub heard accounts change (never posted by a writer)
     LogInfoQuery = 1130,    // the diary list moved to another row
     TopicType = 1131,       // the topic groups changed
     FinaItemSet = 1132,     // the finance item selection window

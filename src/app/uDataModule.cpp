@@ -8,6 +8,18 @@ namespace tavenor::app {
 
 TDM::TDM(const store::AppPaths& paths, QObject* parent) : QObject(parent), paths_(paths) {
     setObjectName(QStringLiteral("DM"));
+    hub_.subscribe(this, store::DataKind::Accounts | store::DataKind::Items | store::DataKind::Currencies,
+                   [this](const store::DataChange& change) {
+                       // Before stage 3 the lists are not read yet; it reads them afresh.
+                       if (!isOpen() || !started)
+                           return;
+                       if (change.touches(store::DataKind::Currencies))
+                           ledgerDicts.reloadCurrencies(conn_);
+                       if (change.touches(store::DataKind::Accounts | store::DataKind::Currencies))
+                           ledgerDicts.requeryAccounts(conn_);
+                       if (change.touches(store::DataKind::Items))
+                           ledgerDicts.requeryItems(conn_);
+                   });
 }
 
 TDM::~TDM() { closeConnection(); }
@@ -18,8 +30,14 @@ store::OpenedDataFile TDM::openDataFile() {
     timer.start();
     store::OpenedDataFile opened = store::openDataFile(paths_.dataFile());
     lastOpenNs_ = timer.nsecsElapsed();
-    if (opened.ok())
+    if (opened.ok()) {
         conn_ = opened.db;
+        hub_.attach(conn_);
+        // Another file (or the same one restored) under the windows: everything changed.
+        if (openedBefore_)
+            hub_.report(store::kAllData);
+        openedBefore_ = true;
+    }
     return opened;
 }
 
@@ -30,6 +48,7 @@ void TDM::close() {
 }
 
 void TDM::closeConnection() {
+    hub_.detach();
     store::closeDatabase(conn_);
     pickListsLoaded_ = false;
 }

@@ -1,12 +1,18 @@
 #pragma once
 // TDM, the data module: created before the main window and alive until shut-down. It owns the
-// one connection to the data file, the settings file, the pick-lists and the row of dSysCfg
-// read at start, and the process-wide flags of the run. Windows and services receive it
-// through their constructors.
+// one connection to the data file, the change hub on it, the settings file, the pick-lists and
+// the row of dSysCfg read at start, and the process-wide flags of the run. Windows and services
+// receive it through their constructors.
+//
+// The hub is attached to every connection this module opens and detached before it closes; a
+// file opened again (a restore at start) is reported as a change of every kind. The ledger's
+// lists are requeried by the module's own subscription, made before any window's, so a view
+// that hears of a change reads lists that already hold it.
 
 #include "SafetyCopies.h"
 #include "ledger/LedgerDicts.h"
 #include "store/AppPaths.h"
+#include "store/ChangeHub.h"
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/PickLists.h"
@@ -49,6 +55,9 @@ public:
     store::SettingsFile* settings() const { return settings_.get(); }
     void openSettings();
 
+    // Every committed write on the connection, once per turn of the event loop.
+    store::ChangeHub& hub() { return hub_; }
+
     store::PickLists& pickLists() { return pickLists_; }
     const store::SysConfig& sysConfig() const { return sysConfig_; }
     void reloadSysConfig();
@@ -77,6 +86,8 @@ public:
 private:
     store::AppPaths paths_;
     QSqlDatabase conn_;
+    store::ChangeHub hub_;
+    bool openedBefore_ = false;
     std::unique_ptr<store::SettingsFile> settings_;
     store::PickLists pickLists_;
     store::SysConfig sysConfig_;

@@ -1,5 +1,5 @@
 // The journal inside the main window: after login it shows quick view 1 in the account style on
-// the 记账 page; an account saved on its page (messages 1129 and 1128) shows up in the account
+// the 记账 page; an account saved on its page (heard through the change hub) shows up in the account
 // combo at the next visit of the page and its opening batch in the journal. The journal's menu
 // routes each row by its business type to the window that owns it, docked above the journal,
 // in both styles; deletion asks first and restores the balances; 调整余额 and 详情 open theirs.
@@ -86,7 +86,7 @@ private Q_SLOTS:
         windows_.finaInfoEdit->findChild<QComboBox*>(QStringLiteral("cbFinaName"))->setEditText(QStringLiteral("钱包"));
         windows_.finaInfoEdit->findChild<QLineEdit*>(QStringLiteral("edCurBal"))->setText(QStringLiteral("88.5"));
         windows_.finaInfoEdit->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        QCoreApplication::sendPostedEvents(window_.get()); // 1129 and 1128
+        QCoreApplication::processEvents(); // the change hub tells the views
         QVERIFY(window_->showPage(2));
         QCOMPARE(accounts->count(), 2);
         QCOMPARE(accounts->itemText(1), QStringLiteral("钱包"));
@@ -173,6 +173,7 @@ private Q_SLOTS:
         }
         QCOMPARE(prompts_.infos, QStringList{ledger::kMsgDeleteDone});
         QVERIFY(ledger::findBalanceViolations(dm_->conn()).isEmpty());
+        QCoreApplication::processEvents(); // the change hub tells the journal
         journal_->setStyle(reports::JournalStyle::Account);
         QCOMPARE(grid()->model()->rowCount(), before - rowsGone); // requeried
     }
@@ -216,6 +217,7 @@ private Q_SLOTS:
         windows_.schedules->editor()->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         QCOMPARE(prompts_.infos, QStringList{QStringLiteral("增加成功!")});
         QCOMPARE(page()->dock()->current(), list);
+        QCoreApplication::processEvents(); // the change hub tells the list
         QCOMPARE(list->grid()->rowCount(), 1);
         list->findChild<QPushButton*>(QStringLiteral("btnAddGet"))->click();
         windows_.schedules->editor()->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();

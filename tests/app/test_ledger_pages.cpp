@@ -71,8 +71,8 @@ private Q_SLOTS:
         form->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         QVERIFY(prompts_.warnings.isEmpty());
         auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridFinaInfo"));
-        QCOMPARE(grid->rowCount(), 0); // listed when message 1129 arrives
-        QCoreApplication::sendPostedEvents(window_.get());
+        QCOMPARE(grid->rowCount(), 0); // listed when the change hub tells the page
+        QCoreApplication::processEvents();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("工资卡"));
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("2500 元"));
@@ -112,13 +112,14 @@ private Q_SLOTS:
         form->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         QCOMPARE(route->asker(), Asker::Nobody);
         QVERIFY(!picker->isVisible());
-        QCoreApplication::sendPostedEvents(window_.get());
+        QCoreApplication::processEvents();
         auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridFinaInfo"));
         QCOMPARE(picker->isVisible(), !pageTakesOver);
-        QCOMPARE(grid->rowCount(), pageTakesOver ? 1 : 0);
+        // The open page lists the new account whoever asked for the dialog.
+        QCOMPARE(grid->rowCount(), 1);
         if (!pageTakesOver)
             QCOMPARE(picker->currentFinaId(), 1001);
-        QCOMPARE(route->takeSavedAsker(), Asker::Nobody); // taken by message 1129
+        QCOMPARE(route->takeSavedAsker(), Asker::Nobody); // taken by the handler of the save
     }
 
     // The shut-down closes the data file while the ledger windows still exist: none of them

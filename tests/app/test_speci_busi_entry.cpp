@@ -114,7 +114,8 @@ private Q_SLOTS:
         form_->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         QVERIFY(prompts_.warnings.isEmpty());
         QVERIFY(!form_->isVisible());
-        QCoreApplication::sendPostedEvents(window_.get());
+        QCoreApplication::processEvents(); // the change hub, then its message 1128
+        QCoreApplication::processEvents();
         QCOMPARE(reloads, 1);
         QCOMPARE(store::scalar(dm_->conn(), QStringLiteral("SELECT CurBal FROM dFinaInfo WHERE FinaID = ?"),
                                {ids_[QStringLiteral("工商银行")]}).toInt(), 1300);

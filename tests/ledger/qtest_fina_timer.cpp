@@ -42,6 +42,7 @@ struct Books {
     TLedgerDicts dicts;
     store::PickLists pickLists;
     Prompts prompts;
+    store::ChangeHub hub;
     int bank = 0;
 
     Books() {
@@ -54,9 +55,13 @@ struct Books {
         bank = int(saveAccount(db, d).key);
         pickLists.load(db);
         dicts.load(db);
+        hub.attach(db);
     }
-    ~Books() { store::closeDatabase(db); }
-    TLedgerEnv env() { return {db, dicts, pickLists, prompts, nullptr}; }
+    ~Books() {
+        hub.detach();
+        store::closeDatabase(db);
+    }
+    TLedgerEnv env() { return {db, dicts, pickLists, prompts, nullptr, &hub}; }
 };
 
 template <typename T> T* child(QWidget* w, const char* name) {
@@ -109,6 +114,7 @@ void TestFinaTimer::newScheduleStartsWithItsValuesAndSavesThroughTheList() {
     QTest::keyClick(child<QLineEdit>(&editor, "edMyMemo"), Qt::Key_Return);
     QCOMPARE(books.prompts.infos, QStringList{QStringLiteral("增加成功!")});
     QVERIFY(!editor.isVisible());
+    QCoreApplication::processEvents(); // the change hub tells the list
     auto* grid = child<QTableWidget>(&list, "gridFinaTimer");
     QCOMPARE(grid->rowCount(), 1);
     QVERIFY(grid->isEnabled());
@@ -123,6 +129,7 @@ void TestFinaTimer::newScheduleStartsWithItsValuesAndSavesThroughTheList() {
     amount->setText(QStringLiteral("4800"));
     click(&editor, "btnOK");
     QCOMPARE(books.prompts.infos.last(), QStringLiteral("修改成功!"));
+    QCoreApplication::processEvents();
     QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("4800.00"));
 }
 
@@ -159,13 +166,16 @@ void TestFinaTimer::deletionAsksFirst() {
     TFinaTimerForm list(books.env(), books.prompts, editor);
     editor.openNew(2);
     click(&editor, "btnOK");
+    QCoreApplication::processEvents();
     QCOMPARE(list.grid()->rowCount(), 1);
     books.prompts.answer = false;
     click(&list, "btnDelete");
+    QCoreApplication::processEvents();
     QCOMPARE(books.prompts.questions, QStringList{QStringLiteral("您确实要删除这项定期收支吗?")});
     QCOMPARE(list.grid()->rowCount(), 1);
     books.prompts.answer = true;
     click(&list, "btnDelete");
+    QCoreApplication::processEvents();
     QCOMPARE(list.grid()->rowCount(), 0);
     QCOMPARE(store::scalar(books.db, QStringLiteral("SELECT count(*) FROM dFinaTimer")).toInt(), 0);
     QVERIFY(!child<QPushButton>(&list, "btnEdit")->isEnabled());

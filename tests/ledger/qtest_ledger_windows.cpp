@@ -51,6 +51,7 @@ struct Books {
     store::PickLists pickLists;
     std::unique_ptr<store::SettingsFile> settings;
     ScriptedPrompts prompts;
+    store::ChangeHub hub;
 
     Books() {
         store::buildTemplateFile(dir.filePath(QStringLiteral("data.dat")));
@@ -58,9 +59,13 @@ struct Books {
         settings = std::make_unique<store::SettingsFile>(dir.filePath(QStringLiteral("cfg.ini")));
         pickLists.load(db);
         dicts.load(db);
+        hub.attach(db);
     }
-    ~Books() { store::closeDatabase(db); }
-    TLedgerEnv env() { return {db, dicts, pickLists, prompts, settings.get()}; }
+    ~Books() {
+        hub.detach();
+        store::closeDatabase(db);
+    }
+    TLedgerEnv env() { return {db, dicts, pickLists, prompts, settings.get(), &hub}; }
     int count(const QString& sql, const QVariantList& binds = {}) {
         return store::scalar(db, sql, binds).toInt();
     }
@@ -429,6 +434,7 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 1);
         b.prompts.answers = {true};
         trigger(&page, "FinaInfoDelAction");
+        QCoreApplication::processEvents(); // the change hub tells the page
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(b.count(QStringLiteral("SELECT count(*) FROM tFinaBatch")), 0);
     }

@@ -7,11 +7,10 @@
 // State:
 //   `asker_`, who has the dialog now:
 //     Nobody  — nobody asked yet, or the dialog was saved or cancelled;
-//     Page    — an accounts page docked it; after a save every accounts page lists again;
+//     Page    — an accounts page docked it (the pages list again through the change hub);
 //     Picker  — the picker asked; after a save of a new account the picker opens again on it.
-//   `savedAsker_`, who had it at the last save, until message 1129 (posted by the main window
-//   after the save) takes it with takeSavedAsker(); a message 1129 from anywhere else finds
-//   Nobody there and lists the pages.
+//   `savedAsker_`, who had it at the last save, until the handler of the save (queued, so it
+//   runs once the dialog has gone) takes it with takeSavedAsker().
 // A page that docks the dialog while the picker had it takes it over (the dialog is in one
 // place only), so the picker is not reopened for an account added on a page.
 

@@ -7,6 +7,7 @@
 #include "organizer/DateCn.h"
 #include "store/forms/DockHost.h"
 #include "uBookkeepingPage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 
 #include <QAction>
@@ -16,8 +17,7 @@ namespace tavenor::app {
 EntryWindows::EntryWindows(TfrmMain& window, TDM& dm, ledger::TFinaItemSelectForm* itemPicker)
     : QObject(&window), window_(window), dm_(dm) {
     setObjectName(QStringLiteral("entryWindows"));
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
-                                 dm.settings()};
+    const ledger::TLedgerEnv env = ledgerEnvOf(window, dm);
     // The simple window shows the Chinese-calendar date of the chosen day.
     ledger::TFinaEntryForm::setLunarText(&organizer::lunarDateText);
     page_ = TBookkeepingPage::of(window);
@@ -27,10 +27,6 @@ EntryWindows::EntryWindows(TfrmMain& window, TDM& dm, ledger::TFinaItemSelectFor
                                          static_cast<ledger::TFinaEntryForm*>(simple_)}) {
         form->setItemPicker(itemPicker);
         page_->dock()->dock(form);
-        connect(form, &ledger::TFinaEntryForm::saved, &window, [&window](int batchNo) {
-            postMainMessage(&window, MainMessage::RefreshFinaBatch, batchNo);
-            postMainMessage(&window, MainMessage::RefreshFinaInfo, 0);
-        });
         connect(form, &ledger::TFinaEntryForm::modeSwitchRequested, &window,
                 [&window](int entryMode, int batchNo) {
                     postMainMessage(&window, MainMessage::FinaInputChange, entryMode, batchNo);

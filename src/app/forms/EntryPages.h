@@ -2,8 +2,8 @@
 // Plugs the income and expense windows into the main window: the 记账 page with its dock for
 // entry windows, the actions FinaLogGetAction ("收入"), FinaLogPayAction ("支出") and
 // FinaLogEditAction ("修改", on an income or expense batch), message 1225 (switch between
-// the simple and the business window, reopening the same entry) and, after every save,
-// messages 1128 (reload the journal) and 1129 (balances changed).
+// the simple and the business window, reopening the same entry). What a save changed reaches
+// the views through the data module's change hub.
 //
 // The input mode (1 business, 2 simple) lives in the pick-list FinaInputType, so the last mode
 // used is kept from one run to the next.

@@ -26,10 +26,6 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     balEdit_ = new ledger::TFinaBalEditForm(dm.conn(), window.prompts());
     page_->dock()->dock(balEdit_);
     detail_ = new ledger::TFinaBatchDetailForm(dm.conn(), &window);
-    connect(balEdit_, &QDialog::accepted, this, [this] {
-        if (balEdit_->outcome().key != 0)
-            journalChanged();
-    });
 
     journal->setActionHandler(QStringLiteral("FinaLogEditAction"), [this] { edit(); });
     journal->setActionHandler(QStringLiteral("FinaLogDelBackAction"), [this] { remove(); });
@@ -70,11 +66,6 @@ int TJournalActions::rowKey() const {
     return rowValue("BatchNo").toInt();
 }
 
-void TJournalActions::journalChanged() {
-    journal_->refresh();
-    postMainMessage(&window_, MainMessage::RefreshFinaInfo, 0);
-}
-
 void TJournalActions::edit() {
     if (journal_->currentRow() < 0)
         return;
@@ -105,7 +96,6 @@ void TJournalActions::remove() {
     }
     // A window still open on what was deleted would write it back.
     page_->dock()->hideAll();
-    journalChanged();
     window_.prompts().info(ledger::kMsgDeleteDone);
 }
 

@@ -52,7 +52,6 @@ private:
     int rowType() const;
     int rowKey() const;
     QVariant rowValue(const char* field) const;
-    void journalChanged();
 
     TfrmMain& window_;
     TDM& dm_;

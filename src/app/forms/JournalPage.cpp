@@ -4,13 +4,13 @@
 #include "LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "uBookkeepingPage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 
 namespace tavenor::app {
 
 reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledger) {
-    auto* journal = new reports::TFinaLogPage(
-        reports::TJournalEnv{dm.conn(), dm.ledgerDicts, dm.settings(), window.prompts(), &dm.closing});
+    auto* journal = new reports::TFinaLogPage(journalEnvOf(window, dm));
     TBookkeepingPage::of(window)->setJournal(journal);
     if (ledger)
         new TJournalActions(window, dm, journal, ledger->entry, ledger->speciBusi);
@@ -21,12 +21,6 @@ reports::TFinaLogPage* installJournalPage(TfrmMain& window, TDM& dm, const Ledge
                          journal->setSettings(dm.settings());
                          journal->openAfterLogin();
                      });
-    window.setMessageHandler(MainMessage::RefreshFinaBatch, [journal, &dm](const MainMessageEvent&) {
-        if (dm.loggedIn)
-            journal->refresh();
-    });
-    window.addMessageHandler(MainMessage::RefreshFinaInfo,
-                             [journal](const MainMessageEvent&) { journal->markRebuild(); });
     return journal;
 }
 

@@ -10,6 +10,7 @@
 #include "ledger/forms/uFinaItemDef.h"
 #include "ledger/forms/uFinaItemSelect.h"
 #include "uBasePage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 
 #include <QPointer>
@@ -45,24 +46,21 @@ const char* const kAccountActions[] = {"FinaTypeMoneyAction", "FinaTypeBankActio
 } // namespace
 
 LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
-                                 dm.settings()};
+    const ledger::TLedgerEnv env = ledgerEnvOf(window, dm);
     LedgerWindows w;
     w.finaInfoEdit = new ledger::TFinaInfoEditForm(env, &window);
     w.finaInfoSelect = new ledger::TFinaInfoSelectForm(env, &window);
     w.finaItemSelect = new ledger::TFinaItemSelectForm(dm.conn(), &window);
     w.speciBusi = new TSpeciBusiEntry(window, dm, w.finaInfoSelect);
 
-    auto accountPages = std::make_shared<QList<QPointer<ledger::TFinaAcctPage>>>();
     auto itemPage = std::make_shared<QPointer<ledger::TFinaItemDefPage>>();
     auto* route = new AccountEditorRoute(w.finaInfoEdit, w.finaInfoSelect, &window);
 
     for (int i = 0; i < 4; ++i) {
         const int type = ledger::accountTypes().at(i);
         window.setItemPage(QString::fromLatin1(kAccountActions[i]),
-                           [env, type, w, accountPages](QWidget* parent) {
+                           [env, type, w](QWidget* parent) {
                                auto* page = new ledger::TFinaAcctPage(env, type, w.finaInfoEdit);
-                               accountPages->append(page);
                                return new TLedgerPageHost<ledger::TFinaAcctPage>(page, parent);
                            });
     }
@@ -72,27 +70,19 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
         return new TLedgerPageHost<ledger::TFinaItemDefPage>(page, parent);
     });
 
-    QObject::connect(w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, &window,
-                     [&window](int newFinaId) {
-                         postMainMessage(&window, MainMessage::RefreshFinaInfo, newFinaId);
-                         postMainMessage(&window, MainMessage::RefreshFinaBatch);
-                     });
+    // The lists follow the hub; what is left of a save is where the dialog goes back to: a
+    // picker that asked opens again on the new account (after the dialog has gone).
+    QObject::connect(
+        w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, route,
+        [w, route](int newFinaId) {
+            const bool pickerAsked = route->takeSavedAsker() == AccountEditorRoute::Asker::Picker;
+            if (pickerAsked && newFinaId != 0 && w.finaInfoSelect->boundField())
+                w.finaInfoSelect->showAgainWith(newFinaId);
+        },
+        Qt::QueuedConnection);
     QObject::connect(w.finaItemSelect, &ledger::TFinaItemSelectForm::setItemsRequested, &window,
                      [&window](int kind) { postMainMessage(&window, MainMessage::FinaItemSet, kind); });
 
-    window.setMessageHandler(MainMessage::RefreshFinaInfo,
-                             [w, accountPages, route](const MainMessageEvent& e) {
-                                 const bool pickerAsked =
-                                     route->takeSavedAsker() == AccountEditorRoute::Asker::Picker;
-                                 if (pickerAsked && w.finaInfoSelect->boundField()) {
-                                     if (e.wParam != 0)
-                                         w.finaInfoSelect->showAgainWith(int(e.wParam));
-                                     return;
-                                 }
-                                 for (const auto& page : std::as_const(*accountPages))
-                                     if (page)
-                                         page->requery();
-                             });
     window.setMessageHandler(MainMessage::FinaItemSet, [&window, itemPage](const MainMessageEvent& e) {
         window.showPage(4);
         if (TNavPage* nav = window.navPage(4))

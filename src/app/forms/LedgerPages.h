@@ -1,7 +1,7 @@
 #pragma once
 // Plugs the ledger's pages and shared windows into the main window: the category page, the
-// four account pages, the account dialog and the two pickers, and the handlers of messages
-// 1129 (an account was added or changed) and 1132 (open the category page of a kind).
+// four account pages, the account dialog and the two pickers, and the handler of message 1132
+// (open the category page of a kind). The account pages list again through the change hub.
 
 namespace tavenor::ledger {
 class TFinaInfoEditForm;

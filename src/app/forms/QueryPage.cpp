@@ -12,6 +12,7 @@
 #include "reports/forms/uStatItem.h"
 #include "reports/forms/uStatPeriod.h"
 #include "uBasePage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 #include "uNavPage.h"
 
@@ -66,13 +67,10 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWin
             for (const NavItem& item : g.items)
                 window.setItemPage(item.action, [host](QWidget*) { return host; });
 
-    // Every visit re-reads the account list before the tabs refill their combos from it.
-    page->addVisitHook([&dm] { dm.ledgerDicts.requeryAccounts(dm.conn()); });
-
     // The query and statistics tabs at their places: each is shown and run from its side-bar
-    // entry, and refills its account lists at every visit.
-    const reports::TStatEnv env{dm.conn(), dm.ledgerDicts, window.prompts(), dm.settings(),
-                                &dm.loggedIn};
+    // entry, and refills its account lists at every visit (the data module keeps the lists
+    // current; the hub runs an open result again when the books change).
+    const reports::TStatEnv env = statEnvOf(window, dm);
     const std::pair<int, reports::TStatTab*> statTabs[] = {
         {0, new reports::TQueryAccountTab(env, ledgerWindows ? ledgerWindows->finaInfoSelect : nullptr)},
         {1, new reports::TQueryItemTab(env)},

@@ -5,6 +5,7 @@
 #include "ledger/forms/uFinaTimerEdit.h"
 #include "store/forms/DockHost.h"
 #include "uBookkeepingPage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 
 namespace tavenor::app {
@@ -12,8 +13,7 @@ namespace tavenor::app {
 TScheduleEntry::TScheduleEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* accounts,
                                ledger::TFinaItemSelectForm* items)
     : QObject(&window) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
-                                 dm.settings()};
+    const ledger::TLedgerEnv env = ledgerEnvOf(window, dm);
     page_ = TBookkeepingPage::of(window);
     editor_ = new ledger::TFinaTimerEditForm(env, window.prompts());
     editor_->setPickers(accounts, items);

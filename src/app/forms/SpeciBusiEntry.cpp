@@ -7,6 +7,7 @@
 #include "uBasePage.h"
 #include "store/forms/DockHost.h"
 #include "uBookkeepingPage.h"
+#include "WindowEnv.h"
 #include "uMain.h"
 
 #include <QAction>
@@ -17,13 +18,10 @@ namespace tavenor::app {
 
 TSpeciBusiEntry::TSpeciBusiEntry(TfrmMain& window, TDM& dm, ledger::TFinaInfoSelectForm* picker)
     : QObject(&window), window_(window), dm_(dm) {
-    const ledger::TLedgerEnv env{dm.conn(), dm.ledgerDicts, dm.pickLists(), window.prompts(),
-                                 dm.settings()};
+    const ledger::TLedgerEnv env = ledgerEnvOf(window, dm);
     form_ = new ledger::TSpeciBusiForm(env, window.prompts(), &window);
     form_->setAccountPicker(picker);
     form_->setLunarText([](const QDate& day) { return organizer::lunarDateText(day); });
-    connect(form_, &ledger::TSpeciBusiForm::saved, this,
-            [this] { postMainMessage(&window_, MainMessage::RefreshFinaBatch); });
 
     page_ = TBookkeepingPage::of(window);
     page_->dock()->dock(form_);
@@ -115,7 +113,6 @@ bool TSpeciBusiEntry::markRepaid(int speciId) {
         window_.prompts().warn(r.refusal);
         return false;
     }
-    postMainMessage(&window_, MainMessage::RefreshFinaBatch);
     return true;
 }
 

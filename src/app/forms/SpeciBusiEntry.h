@@ -5,7 +5,7 @@
 // FinaLogExchangeAction (兑换); the journal opens a stored business for editing, the repayment
 // of a selected loan, and marks a loan repaid, through the functions below. The one
 // TSpeciBusiForm is shown docked in the page's content, so no other entry window of the page
-// shows at the same time; after a save the main window gets message 1128.
+// shows at the same time; what a save changed reaches the views through the change hub.
 
 #include <QObject>
 #include <QPointer>

@@ -53,6 +53,13 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
     buildFrame();
     infoTip_ = new TInfoTipForm(this);
 
+    // The hub's changes as the numbered messages, for whoever handles them.
+    dm_.hub().subscribe(this, store::DataKind::Batches, [this](const store::DataChange&) {
+        postMainMessage(this, MainMessage::RefreshFinaBatch);
+    });
+    dm_.hub().subscribe(this, store::DataKind::Accounts | store::DataKind::Currencies,
+                        [this](const store::DataChange&) { postMainMessage(this, MainMessage::RefreshFinaInfo); });
+
     // The default handlers; the parts that own the other messages register theirs.
     setMessageHandler(MainMessage::FuncRight, [this](const MainMessageEvent&) { openFuncRights(); });
     setMessageHandler(MainMessage::CopyData, [this](const MainMessageEvent& e) {

@@ -10,7 +10,9 @@
 // lock returns the window to that state.
 //
 // Other windows ask it to act by posting numbered messages (MainMessages.h); the part that
-// owns a message registers its handler with setMessageHandler().
+// owns a message registers its handler with setMessageHandler(). Messages 1128 (batches
+// changed) and 1129 (accounts changed) are outputs of the data module's change hub, never
+// posted by a window after its own write; views subscribe to the hub itself.
 
 #include "../IdleWatch.h"
 #include "../Lifecycle.h"

@@ -52,7 +52,7 @@ public:
     static void setLunarText(LunarText text);
 
 Q_SIGNALS:
-    // A posting landed: reload the journal (message 1128), refresh the accounts touched.
+    // A posting landed (the views hear of the change through the hub).
     void saved(int batchNo, const QList<int>& accountsTouched);
     // The user asked for the other input mode: reopen the same entry there (message 1225).
     void modeSwitchRequested(int entryMode, int batchNo);

@@ -20,6 +20,9 @@ TFinaAcctPage::TFinaAcctPage(TLedgerEnv env, int finaTypeId, TFinaInfoEditForm* 
                              QWidget* parent)
     : QWidget(parent), env_(env), finaTypeId_(finaTypeId), editForm_(editForm) {
     setObjectName(QStringLiteral("tabFinaAcct%1").arg(finaTypeId));
+    if (env_.hub)
+        env_.hub->subscribe(this, store::DataKind::Accounts | store::DataKind::Currencies,
+                            [this](const store::DataChange&) { requery(); });
     lbFinaAcct_ = new QLabel(QStringLiteral("账户管理-->") + finaTypeCaption(finaTypeId), this);
     lbFinaAcct_->setObjectName(QStringLiteral("lbFinaAcct"));
     QFont bold = lbFinaAcct_->font();
@@ -99,6 +102,7 @@ void TFinaAcctPage::requery() {
     lbFinaInfoSum_->setText(QStringLiteral("  【合计】 折合人民币总余额: %1元").arg(totalInBaseUnit(rows, currencies).toString(2)));
     editAction_->setEnabled(!rows.isEmpty());
     delAction_->setEnabled(!rows.isEmpty());
+    Q_EMIT listed();
 }
 
 int TFinaAcctPage::currentFinaId() const {
@@ -135,9 +139,7 @@ void TFinaAcctPage::deleteCurrent() {
     if (!env_.prompts.ask(QStringLiteral("您确实要删除这个账户[") + name +
                           QStringLiteral("]的所有信息吗?")))
         return;
-    deleteAccount(env_.db, finaId);
-    env_.dicts.requeryAccounts(env_.db);
-    requery();
+    deleteAccount(env_.db, finaId); // the hub tells this list and every other view
     Q_EMIT accountDeleted(finaId);
 }
 

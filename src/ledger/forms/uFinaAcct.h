@@ -29,6 +29,8 @@ public:
     void requery();
 
 Q_SIGNALS:
+    // The list was read again.
+    void listed();
     // An account was deleted: the journal and the data module's lists are out of date.
     void accountDeleted(int finaId);
 

@@ -213,7 +213,6 @@ void TFinaInfoEditForm::save() {
         return;
     }
     hide();
-    env_.dicts.requeryAccounts(env_.db);
     Q_EMIT saved(draft.finaId == 0 ? int(result.key) : 0);
 }
 

@@ -73,13 +73,11 @@ TFinaTimerForm::TFinaTimerForm(TLedgerEnv env, store::UserPrompts& prompts,
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    // Message 1224: the editor saved, the list follows.
-    connect(&editor_, &TFinaTimerEditForm::saved, this, [this](qint64 id) {
-        refreshList();
-        for (int r = 0; r < grid_->rowCount(); ++r)
-            if (grid_->item(r, ColType)->data(Qt::UserRole).toLongLong() == id)
-                grid_->selectRow(r);
-    });
+    // The editor saved: the hub brings the list again, with the saved schedule chosen.
+    connect(&editor_, &TFinaTimerEditForm::saved, this, [this](qint64 id) { chooseAfterReload_ = id; });
+    if (env_.hub)
+        env_.hub->subscribe(this, store::DataKind::Schedules | store::DataKind::Accounts | store::DataKind::Items,
+                            [this](const store::DataChange&) { refreshList(); });
     refreshList();
 }
 
@@ -101,15 +99,17 @@ void TFinaTimerForm::refreshList() {
             grid_->setItem(r, c, cell);
         }
         grid_->item(r, ColType)->setData(Qt::UserRole, s.id);
-        if (s.id == keep)
+        if (s.id == (chooseAfterReload_ ? chooseAfterReload_ : keep))
             current = r;
     }
+    chooseAfterReload_ = 0;
     if (current >= 0)
         grid_->selectRow(current);
     const bool any = !rows.isEmpty();
     grid_->setEnabled(any);
     btnEdit_->setEnabled(any);
     btnDelete_->setEnabled(any);
+    Q_EMIT listed();
 }
 
 qint64 TFinaTimerForm::currentId() const {
@@ -138,8 +138,7 @@ void TFinaTimerForm::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0 || !prompts_.ask(kMsgScheduleDeleteQuestion))
         return;
-    deleteSchedule(env_.db, id);
-    refreshList();
+    deleteSchedule(env_.db, id); // the hub brings the list again
 }
 
 } // namespace tavenor::ledger

@@ -30,6 +30,8 @@ Q_SIGNALS:
     // The editor is to be shown in place of the list; the list comes back after it.
     void editorOpened();
     void closed();
+    // The list was read again.
+    void listed();
 
 private:
     void openEditor(int finaItemType);
@@ -42,6 +44,7 @@ private:
     QTableWidget* grid_;
     QPushButton* btnEdit_;
     QPushButton* btnDelete_;
+    qint64 chooseAfterReload_ = 0; // the schedule the editor saved: chosen when the list comes again
 };
 
 } // namespace tavenor::ledger

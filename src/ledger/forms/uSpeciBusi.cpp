@@ -419,7 +419,6 @@ void TSpeciBusiForm::save() {
             edCurBal_->setFocus();
         return;
     }
-    env_.dicts.requeryAccounts(env_.db);
     hide();
     Q_EMIT saved(r.key);
 }

@@ -51,7 +51,7 @@ public:
     const SpeciBusiDraft& draft() const { return draft_; }
 
 Q_SIGNALS:
-    // After a save: the business and the accounts touched (the host posts message 1128).
+    // After a save (the views hear of the change through the hub).
     void saved(int speciId);
     void cancelled();
 

@@ -70,6 +70,11 @@ TFinaLogPage::TFinaLogPage(TJournalEnv env, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("tabFinaLog"));
     buildControls();
     buildMenu();
+    if (env_.hub)
+        env_.hub->subscribe(this,
+                            store::DataKind::Batches | store::DataKind::Accounts | store::DataKind::Items |
+                                store::DataKind::Currencies,
+                            [this](const store::DataChange&) { reloadView(); });
 }
 
 void TFinaLogPage::buildControls() {
@@ -213,13 +218,8 @@ void TFinaLogPage::buildMenu() {
     item("FinaLogColumnAction", "设置列");
 
     setActionHandler(QStringLiteral("FinaLogRecalcAction"), [this] {
+        // The hub tells every view, this journal included, of the balances written.
         ledger::RecalcAllBal(env_.db);
-        const int row = currentRow();
-        currentGrid()->model()->setDatabase(env_.db);
-        currentGrid()->model()->requery();
-        if (row >= 0 && currentGrid()->model()->rowCount() > 0)
-            currentGrid()->selectRow(std::min(row, currentGrid()->model()->rowCount() - 1));
-        updateTotals();
     });
     setActionHandler(QStringLiteral("FinaLogExportAction"),
                      [this] { currentGrid()->exportRows(cbFinaLog_->currentText(), env_.prompts); });
@@ -291,10 +291,24 @@ void TFinaLogPage::openAfterLogin() {
 
 void TFinaLogPage::refresh() { runJournal(cbFinaLog_); }
 
+void TFinaLogPage::reloadView() {
+    if (lastTag_ == 0)
+        return; // not open yet: the first run reads what is there
+    if (!isVisible()) {
+        rebuildPending_ = true;
+        return;
+    }
+    rebuildPending_ = false;
+    runJournal(lastTag_ == kFilterTag ? static_cast<QObject*>(cbFinaItemAcct_) : cbFinaLog_);
+}
+
 void TFinaLogPage::enterPage() {
     if (!currentGrid()->model()->isOpen() || rebuildPending_) {
         rebuildPending_ = false;
-        runJournal(cbFinaLog_);
+        if (lastTag_ == kFilterTag)
+            runJournal(cbFinaItemAcct_);
+        else
+            runJournal(cbFinaLog_);
     }
     fillAccountCombos();
 }

@@ -9,8 +9,10 @@
 // A run (runJournal) takes the tag of the control that asked: the quick-view combo gives its
 // view 1..5, every other filter control 6. Quick views bring the date edits in line without
 // running again. The row number is kept across runs (the last row when the result is shorter).
-// The page runs nothing by itself until openAfterLogin(); the main window calls refresh() on
-// message 1128, markRebuild() on 1129 and enterPage() when the page comes into view.
+// The page runs nothing by itself until openAfterLogin(); the main window calls enterPage() when
+// the page comes into view. Once open, the page hears the change hub: a change of batches,
+// accounts, items or currencies runs the journal again with the same view (the quick view, or
+// the filter the user set) when the page is in view, else at its next visit.
 //
 // The menu items whose functions live elsewhere (editing, deletion, repayment, correction,
 // import) run the handler installed with setActionHandler(); without one they say that the
@@ -18,6 +20,7 @@
 
 #include "ledger/LedgerDicts.h"
 #include "reports/Journal.h"
+#include "store/ChangeHub.h"
 #include "store/SettingsFile.h"
 #include "store/UserPrompts.h"
 #include "store/forms/DataGrid.h"
@@ -44,6 +47,7 @@ struct TJournalEnv {
     store::SettingsFile* settings = nullptr;
     store::UserPrompts& prompts;
     const bool* closing = nullptr; // the program is shutting down: waits end
+    store::ChangeHub* hub = nullptr;
 };
 
 class TFinaLogPage : public QWidget {
@@ -55,10 +59,10 @@ public:
     void setSettings(store::SettingsFile* settings);
     // After login: quick view 1 in the account style.
     void openAfterLogin();
-    // Message 1128: the journal again for the quick view selected in cbFinaLog.
+    // The journal again for the quick view selected in cbFinaLog.
     void refresh();
-    // Message 1129: the accounts changed; the journal is rebuilt at the next visit.
-    void markRebuild() { rebuildPending_ = true; }
+    // The books changed: the same view again now when shown, else at the next visit.
+    void reloadView();
     // The page came into view: run when not open yet or a rebuild is pending, then refill the
     // account combos.
     void enterPage();

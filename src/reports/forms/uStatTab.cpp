@@ -24,13 +24,39 @@ namespace tavenor::reports {
 TStatTab::TStatTab(TStatEnv env, const QString& caption, QWidget* parent)
     : QWidget(parent), env_(env), caption_(caption) {
     setWindowTitle(caption);
+    if (env_.hub)
+        env_.hub->subscribe(this,
+                            store::DataKind::Batches | store::DataKind::Accounts | store::DataKind::Items |
+                                store::DataKind::Currencies,
+                            [this](const store::DataChange&) { booksChanged(); });
 }
 
 bool TStatTab::isOpen() const { return grid_ && grid_->model()->isOpen(); }
 
 void TStatTab::showFromSideBar() {
-    if (!isOpen())
+    if (!isOpen() || stale_) {
+        stale_ = false;
         runStat();
+    }
+}
+
+void TStatTab::booksChanged() {
+    if (!isOpen())
+        return; // nothing shown yet: the first run reads what is there
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    runStat();
+}
+
+void TStatTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        stale_ = false;
+        runStat();
+    }
 }
 
 void TStatTab::exportGrid() { grid_->exportRows(caption_, env_.prompts); }

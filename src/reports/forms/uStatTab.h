@@ -6,12 +6,15 @@
 //
 // A tab holds its controls, its grid (the shared DataGrid over a statement of
 // reports/Statistics.h) and the buttons "导出" and "打印", which go through the grid's output
-// hooks with the tab caption as file name and print title. Nothing runs before login: the
+// hooks with the tab caption as file name and print title. An open result hears the change hub:
+// a change of batches, accounts, items or currencies runs it again while the tab is shown, else
+// when it is shown next. Nothing runs before login: the
 // statistic buttons and the controls that run a statistic do nothing until the flag the page
 // hands in is set.
 
 #include "reports/Statistics.h"
 #include "ledger/LedgerDicts.h"
+#include "store/ChangeHub.h"
 #include "store/SettingsFile.h"
 #include "store/UserPrompts.h"
 #include "store/forms/DataGrid.h"
@@ -39,6 +42,7 @@ struct TStatEnv {
     store::SettingsFile* settings = nullptr;
     const bool* loggedIn = nullptr; // the working face is open; nullptr: never
     TDateMenu* dateMenu = nullptr;  // the page's shared "日期" menu; nullptr: the tab makes one
+    store::ChangeHub* hub = nullptr; // an open result runs again when the books change
 };
 
 // The captions of a mode link: in table mode it offers the chart, in chart mode the table.
@@ -72,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     bool loggedIn() const { return env_.loggedIn && *env_.loggedIn; }
+    void showEvent(QShowEvent* event) override;
     store::DataGrid* makeGrid(const char* name, const QList<store::GridColumn>& columns);
     // Two date edits starting on the first and the last day of the current month, with a "日期"
     // menu button bound to them and to `query`.
@@ -92,6 +97,10 @@ protected:
     QPushButton* btnExport_ = nullptr;
     QPushButton* btnPrint_ = nullptr;
     TDateMenu* ownMenu_ = nullptr;
+
+private:
+    void booksChanged();
+    bool stale_ = false; // the books changed while the tab was hidden
 };
 
 // A statistic shown as a table or as a chart: the grid and the chart share one place, and a
