@@ -2,6 +2,7 @@
 
 #include "IntegrityCheck.h"
 #include "store/DataFile.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -217,7 +218,9 @@ QString restoreSourceProblem(const QString& source, const QString& dataFile) {
     return {};
 }
 
-QString stageRestore(const QString& source, const QString& dataFile) {
+QString stageRestore(const QString& source, const QString& givenDataFile) {
+    // Staged beside the file itself (links resolved), so the rename stays on its file system.
+    const QString dataFile = resolvedDataPath(givenDataFile);
     const QString staged = newWorkingFileName(dataFile);
     try {
         copyDataFile(source, staged);
@@ -232,8 +235,11 @@ QString stageRestore(const QString& source, const QString& dataFile) {
     return staged;
 }
 
-QString completeRestore(const QString& staged, const QString& dataFile, const QString& safetyFolder,
+QString completeRestore(const QString& staged, const QString& givenDataFile, const QString& safetyFolder,
                         const QDateTime& now) {
+    // A data file reached through a symbolic link is replaced where it lives, as compaction
+    // does; renaming over the link would leave the books split in two.
+    const QString dataFile = resolvedDataPath(givenDataFile);
     const QString kept = keptCopyPath(safetyFolder, now);
     auto fail = [&](const QString& reason) {
         QFile::remove(staged);

@@ -8,18 +8,8 @@ namespace tavenor::app {
 
 TDM::TDM(const store::AppPaths& paths, QObject* parent) : QObject(parent), paths_(paths) {
     setObjectName(QStringLiteral("DM"));
-    hub_.subscribe(this, store::DataKind::Accounts | store::DataKind::Items | store::DataKind::Currencies,
-                   [this](const store::DataChange& change) {
-                       // Before stage 3 the lists are not read yet; it reads them afresh.
-                       if (!isOpen() || !started)
-                           return;
-                       if (change.touches(store::DataKind::Currencies))
-                           ledgerDicts.reloadCurrencies(conn_);
-                       if (change.touches(store::DataKind::Accounts | store::DataKind::Currencies))
-                           ledgerDicts.requeryAccounts(conn_);
-                       if (change.touches(store::DataKind::Items))
-                           ledgerDicts.requeryItems(conn_);
-                   });
+    // Before stage 3 the lists are not read yet; it reads them afresh.
+    ledgerDicts.follow(hub_, conn_, this, [this] { return isOpen() && started; });
 }
 
 TDM::~TDM() { closeConnection(); }

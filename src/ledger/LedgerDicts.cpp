@@ -27,6 +27,22 @@ void TLedgerDicts::requeryItems(const QSqlDatabase& db) {
     dicFinaItem = store::buildTree(itemTreeRows(db, kIncomeKind));
 }
 
+void TLedgerDicts::follow(store::ChangeHub& hub, const QSqlDatabase& db, QObject* context,
+                          std::function<bool()> readable) {
+    using store::DataKind;
+    hub.subscribe(context, DataKind::Accounts | DataKind::Items | DataKind::Currencies,
+                  [this, &db, readable = std::move(readable)](const store::DataChange& change) {
+                      if (readable ? !readable() : !db.isOpen())
+                          return;
+                      if (change.touches(DataKind::Currencies))
+                          reloadCurrencies(db);
+                      if (change.touches(DataKind::Accounts | DataKind::Currencies))
+                          requeryAccounts(db);
+                      if (change.touches(DataKind::Items))
+                          requeryItems(db);
+                  });
+}
+
 QString TLedgerDicts::unitText(int curType) const {
     return QStringLiteral("单位:") + currencies.name(curType);
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The ledger's lists that the data module keeps for every window: the account lists, the item
 // lists of the entry dialogs, the income tree of the category page and the currency cache.
-// Read at start; each list is requeried by the action that changes it.
+// Read at start; once follow() is called, the change hub keeps them current.
 
 #include "Accounts.h"
 #include "Currencies.h"
 #include "FinaItems.h"
+#include "store/ChangeHub.h"
 #include "store/TreeNodeSort.h"
 
 #include <QList>
+#include <functional>
 #include <QSqlDatabase>
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
     // dicFinaItem1, dicFinaItem2 and the tree dicFinaItem.
     void requeryItems(const QSqlDatabase& db);
     void reloadCurrencies(const QSqlDatabase& db) { currencies.load(db); }
+    // From now on (while `context` lives) a change of accounts, items or currencies the hub
+    // reports requeries the lists it touches, before the views hear of it when this is the
+    // hub's first subscription. `readable` says whether `db` may be read now (default: open).
+    void follow(store::ChangeHub& hub, const QSqlDatabase& db, QObject* context,
+                std::function<bool()> readable = {});
 
     CurrencyCache currencies;
     QList<AccountRow> dicFinaInfo, dicFinaInfo1, dicFinaInfo2;

@@ -126,6 +126,8 @@ void ChangeHub::detach() {
     handle_ = nullptr;
     lastTable_.clear();
     uncommitted_ = {};
+    // The connection is going: no view may read it for what was pending.
+    pending_ = {};
 }
 
 void ChangeHub::noteRow(const char* table, qint64 rowid) {

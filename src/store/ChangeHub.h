@@ -70,7 +70,8 @@ public:
     ~ChangeHub() override;
 
     // Watches this connection's commits (one connection at a time; attaching another, or an
-    // invalid one, detaches the previous). Detach before the connection closes.
+    // invalid one, detaches the previous). Detach before the connection closes: what was not
+    // told yet is dropped, since no view can read it any more.
     void attach(const QSqlDatabase& db);
     void detach();
 

@@ -28,17 +28,23 @@ QHash<QString, HeldLock>& heldLocks() {
     return locks;
 }
 
-QString lockFolder() {
-    // The user's runtime folder; without one (a bare session), the temporary folder.
+QString fallbackLockPath(const QString& key) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    return folder + QLatin1Char('/') + key + QStringLiteral(".lock");
 }
 
-QString lockFilePath(const QString& key) { return lockFolder() + QLatin1Char('/') + key + QStringLiteral(".lock"); }
+// The lock file beside the data file itself (links resolved): whatever the environment of a
+// process (a cron job, an ssh session without a runtime folder), every process that opens the
+// file meets the same lock.
+QString lockFilePath(const QString& dataFile) {
+    const QFileInfo file(resolvedDataPath(dataFile));
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
 
 // What the holder wrote into the lock file: "program 1234" or "command 1234".
-void readHolder(const QString& key, DataFileLock::Holder& holder, qint64& pid) {
-    QFile file(lockFilePath(key));
+void readHolder(const QString& lockPath, DataFileLock::Holder& holder, qint64& pid) {
+    QFile file(lockPath);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QList<QByteArray> words = file.readLine(200).trimmed().split(' ');
@@ -91,10 +97,20 @@ DataFileLock::DataFileLock(const QString& dataFile, Holder holder) : key_(keyFor
         held_ = true;
         return;
     }
-    const QByteArray lockPath = QFile::encodeName(lockFilePath(key_));
     // The file stays in place after use: removing it would let two processes lock two
     // different files of one name.
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QString lockName = lockFilePath(dataFile);
+    QByteArray lockPath = QFile::encodeName(lockName);
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC); // another user's lock file
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT)) {
+        // A folder nobody here may write into: no process can write the books there either;
+        // the per-user lock still keeps this user's processes apart.
+        lockName = fallbackLockPath(key_);
+        lockPath = QFile::encodeName(lockName);
+        fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
     if (fd < 0) {
         refusal_ = QStringLiteral("不能建立数据文件的锁 %1：%2")
                        .arg(QString::fromLocal8Bit(lockPath), QString::fromLocal8Bit(strerror(errno)));
@@ -102,7 +118,7 @@ DataFileLock::DataFileLock(const QString& dataFile, Holder holder) : key_(keyFor
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        readHolder(key_, otherHolder_, otherPid_);
+        readHolder(lockName, otherHolder_, otherPid_);
         refusal_ = refusalText(resolvedDataPath(dataFile), otherHolder_, otherPid_);
         return;
     }

@@ -4,9 +4,12 @@
 // data file) runs only under it. A command that writes therefore never races the program, and
 // the program never renames a file over the work of a command.
 //
-// The lock is keyed by the data file's canonical path (symbolic links resolved), so every
-// name of one file meets the same lock. It is an flock() on a small file in the user's runtime
-// folder: the system drops it when its process ends, so a crash leaves no stale lock. Inside
+// The lock is an flock() on a small hidden file beside the data file (symbolic links resolved:
+// ".data.dat.lock" in the folder that holds the file), so every process meets the same lock
+// whatever its environment, and every name of one file leads to it. The system drops it when
+// its process ends, so a crash leaves no stale lock. Only where the folder cannot hold the lock
+// file (read-only to this user, so nobody here writes the books) is a file in the user's
+// runtime folder used instead. Inside
 // one process the lock is shared: a second DataFileLock on the same file succeeds while the
 // first is alive (the program's compaction runs under the lock the program already holds).
 //
@@ -38,7 +41,7 @@ public:
     // When the lock is not held: why, in Chinese, for the user.
     QString refusal() const { return refusal_; }
 
-    // The key of a data file's lock: a hash of its canonical path.
+    // A name for a data file (a hash of its canonical path), e.g. for the program's socket.
     static QString keyFor(const QString& dataFile);
     // Whether this process holds the lock of `dataFile` now.
     static bool heldInThisProcess(const QString& dataFile);

@@ -1,6 +1,6 @@
 // Every writer reaches every open view through the data module's change hub, once: a posting,
 // a special business, a correction, a deletion, a recalculation, an account and a schedule
-// saved, a file opened again. The journal (shown) and the account and schedule lists reload
+// saved. The journal (shown) and the account and schedule lists reload
 // once on the turn of the event loop after the write; a query tab with a result that is not in
 // view runs again once when it is shown; a view whose kinds did not change does not reload.
 #include "AppTestSupport.h"
@@ -31,7 +31,7 @@ using namespace tavenor::testing;
 
 namespace {
 
-enum class Writer { Income, SpeciBusi, Correction, Deletion, Recalc, Account, Schedule, Reopen };
+enum class Writer { Income, SpeciBusi, Correction, Deletion, Recalc, Account, Schedule };
 
 } // namespace
 
@@ -62,22 +62,27 @@ private Q_SLOTS:
 
     void eachOpenViewReloadsOncePerChange_data() {
         QTest::addColumn<Writer>("writer");
-        QTest::addColumn<bool>("booksChange"); // batches or accounts: journal, accounts, query
-        QTest::newRow("income posted") << Writer::Income << true;
-        QTest::newRow("special business") << Writer::SpeciBusi << true;
-        QTest::newRow("balance corrected") << Writer::Correction << true;
-        QTest::newRow("batch deleted") << Writer::Deletion << true;
-        QTest::newRow("balances recalculated") << Writer::Recalc << true;
-        QTest::newRow("account saved") << Writer::Account << true;
-        QTest::newRow("schedule saved") << Writer::Schedule << false;
-        QTest::newRow("file opened again") << Writer::Reopen << true;
+        QTest::addColumn<bool>("booksChange");    // batches or accounts: the journal and the query
+        QTest::addColumn<bool>("accountsChange"); // the account list
+        QTest::addColumn<bool>("schedulesChange"); // the schedule list (it names accounts)
+        QTest::newRow("income posted") << Writer::Income << true << true << true;
+        QTest::newRow("special business") << Writer::SpeciBusi << true << true << true;
+        QTest::newRow("balance corrected") << Writer::Correction << true << true << true;
+        QTest::newRow("batch deleted") << Writer::Deletion << true << true << true;
+        // Only a batch's running balance was wrong: the accounts stay as they were.
+        QTest::newRow("balances recalculated") << Writer::Recalc << true << false << false;
+        QTest::newRow("account saved") << Writer::Account << true << true << true;
+        QTest::newRow("schedule saved") << Writer::Schedule << false << false << true;
     }
     void eachOpenViewReloadsOncePerChange() {
         QFETCH(Writer, writer);
         QFETCH(bool, booksChange);
+        QFETCH(bool, accountsChange);
+        QFETCH(bool, schedulesChange);
         const int cash = account(ledger::kFinaTypeMoney, "钱包");
         const int bank = account(ledger::kFinaTypeBank, "工商银行");
         const int posted = postIncome(bank, 3000);
+        QCoreApplication::processEvents(); // the books before the views open
 
         // The views open: the cash page (listed), the schedule list (docked), a query tab with
         // a result; then the 记账 page in view with its journal.
@@ -134,15 +139,14 @@ private Q_SLOTS:
             QVERIFY(ledger::saveSchedule(db, d).ok());
             break;
         }
-        case Writer::Reopen: QVERIFY(dm_->openDataFile().ok()); break;
         }
         QCOMPARE(journalRuns.count(), 0); // never inside the write
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
         QCOMPARE(journalRuns.count(), booksChange ? 1 : 0);
-        QCOMPARE(accountLists.count(), booksChange ? 1 : 0);
-        QCOMPARE(scheduleLists.count(), 1); // it names accounts and shows schedules
+        QCOMPARE(accountLists.count(), accountsChange ? 1 : 0);
+        QCOMPARE(scheduleLists.count(), schedulesChange ? 1 : 0);
         QCOMPARE(queryRuns.count(), 0); // not in view
         QVERIFY(window_->showPage(3));
         QCoreApplication::processEvents();
@@ -150,6 +154,20 @@ private Q_SLOTS:
         QVERIFY(window_->showPage(2));
         QCoreApplication::processEvents();
         QCOMPARE(journalRuns.count(), booksChange ? 1 : 0); // the visit adds no second run
+    }
+
+    // A file opened again under the windows (a restore at start) is a change of every kind.
+    void aFileOpenedAgainIsEveryKindOfChange() {
+        QList<store::DataKinds> heard;
+        QObject view;
+        dm_->hub().subscribe(&view, store::kAllData, [&](const store::DataChange& c) { heard << c.kinds; });
+        QVERIFY(dm_->openDataFile().ok());
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<store::DataKinds>{store::kAllData});
+        store::exec(dm_->conn(), QStringLiteral("UPDATE dSysCfg SET SoftTitle = SoftTitle"));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.size(), 2); // the hub hears the new connection
+        QVERIFY(heard.last() & store::DataKind::Settings);
     }
 
 private:

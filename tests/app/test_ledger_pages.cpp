@@ -112,7 +112,8 @@ private Q_SLOTS:
         form->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         QCOMPARE(route->asker(), Asker::Nobody);
         QVERIFY(!picker->isVisible());
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(window_.get()); // the answer to the save
+        dm_->hub().flush();                                // the hub tells the views
         auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridFinaInfo"));
         QCOMPARE(picker->isVisible(), !pageTakesOver);
         // The open page lists the new account whoever asked for the dialog.

@@ -108,6 +108,8 @@ private Q_SLOTS:
                  QStringLiteral("工商银行"));
         form_->findChild<QLineEdit*>(QStringLiteral("edCurBal"))->setText(QStringLiteral("300"));
         form_->findChild<QLineEdit*>(QStringLiteral("edCurBal2"))->setText(QStringLiteral("300"));
+        QCoreApplication::processEvents(); // the accounts of init() told first
+        QCoreApplication::sendPostedEvents();
         int reloads = 0;
         window_->setMessageHandler(app::MainMessage::RefreshFinaBatch,
                                    [&reloads](const app::MainMessageEvent&) { ++reloads; });

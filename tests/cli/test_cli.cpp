@@ -2,6 +2,9 @@
 // inspection leaves the file as it was.
 #include "../store/TestDataFile.h"
 #include "LockHolder.h"
+
+#include <QDir>
+#include <QScopeGuard>
 #include "cli/CliCommands.h"
 #include "store/StoredForm.h"
 
@@ -174,6 +177,37 @@ TEST_F(CliTest, WritingCommandsWaitForTheProgramReadingOnesDoNot) {
     EXPECT_EQ(fileBytes(dataPath()), before);
     const CliRun r = cli({QStringLiteral("recalc")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+// The lock is where every process finds it, whatever its environment: a command started
+// without a runtime folder (cron, ssh) or with another one than the program's is refused too.
+TEST_F(CliTest, TheLockHoldsWhateverTheEnvironment) {
+    const QString programRuntime = pathIn(QStringLiteral("run-program"));
+    ASSERT_TRUE(QDir().mkpath(programRuntime));
+    const QString otherRuntime = pathIn(QStringLiteral("run-other"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    const QByteArray before = fileBytes(dataPath());
+    testing::LockHolder program(dataPath(), testing::LockHolder::Program, programRuntime);
+    ASSERT_TRUE(program.held()) << program.answer().toStdString();
+    for (const QString& runtime : {QString(), otherRuntime}) {
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const CliRun r = cli({QStringLiteral("income"), QStringLiteral("--account"), QStringLiteral("1"),
+                              QStringLiteral("--line"), QStringLiteral("2:5")});
+        EXPECT_EQ(r.status, 1) << runtime.toStdString() << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Tavenor 正在使用数据文件"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(fileBytes(dataPath()), before);
 }
 
 // Files a reading command meets after a crash or from other tools. A change cut short is

@@ -324,5 +324,34 @@ TEST_F(CliBackupTest, RestoreRoundTrip) {
     EXPECT_TRUE(workingFiles(folder()).isEmpty());
 }
 
+// Books reached through a symbolic link are restored where they live: the link stays a link
+// and leads to the restored books (renaming over the link would split the books in two).
+TEST_F(CliBackupTest, RestoreThroughALinkReplacesTheFileItLeadsTo) {
+    addBatchRows(dataPath(), 2);
+    const QString backup = pathIn(QStringLiteral("backup.dat"));
+    ASSERT_EQ(cli({QStringLiteral("backup"), backup}).status, 0);
+    addBatchRows(dataPath(), 3);
+    closeDb();
+    const QString link = pathIn(QStringLiteral("link-folder/books.dat"));
+    ASSERT_TRUE(QDir().mkpath(pathIn(QStringLiteral("link-folder"))));
+    ASSERT_TRUE(QFile::link(dataPath(), link));
+
+    CliRun r;
+    {
+        QString none;
+        QTextStream in(&none, QIODevice::ReadOnly);
+        QTextStream out(&r.out), err(&r.err);
+        r.status = cli::runCli({QStringLiteral("--data"), link, QStringLiteral("restore"), backup}, QString(), in,
+                               out, err);
+    }
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(dataPath()).absoluteFilePath());
+    QSqlDatabase books = openDatabase(dataPath(), OpenMode::ReadOnly);
+    EXPECT_EQ(scalar(books, QStringLiteral("SELECT count(*) FROM tFinaBatch")).toInt(), 2);
+    closeDatabase(books);
+    EXPECT_TRUE(workingFiles(pathIn(QStringLiteral("link-folder"))).isEmpty());
+}
+
 } // namespace
 } // namespace tavenor::store::test

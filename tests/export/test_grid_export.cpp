@@ -5,6 +5,7 @@
 #include "../store/TestDataFile.h"
 #include "store/Database.h"
 #include "store/export/GridExport.h"
+#include "store/export/PrintDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -301,6 +302,26 @@ TEST_P(FailedExport, OnAFullDiskKeepsTheOlderFileAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(fileBytes(target), QByteArray("older contents"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// A row that cannot be read (here: an overflow the second row raises while the statement steps,
+// as a busy file, an I/O error or damage would) is a failure, never the end of the rows.
+TEST_P(FailedExport, OnAReadErrorKeepsTheOlderFileAndLeavesNoTemporaryFile) {
+    const ExportFormat format = GetParam();
+    const QString target = pathIn(QStringLiteral("old.") + exportExtension(format));
+    ASSERT_TRUE(writeFileBytes(target, "older contents"));
+    const QStringList before = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    const QString failsOnTheSecondRow =
+        QStringLiteral("abs(CASE WHEN BatchNo >= 2 THEN -9223372036854775807 - 1 ELSE 1 END) > 0");
+    auto source = rows(failsOnTheSecondRow);
+    const ExportOutcome outcome = exportRows(*source, target, format);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("overflow"))) << outcome.error.toStdString();
+    EXPECT_EQ(fileBytes(target), QByteArray("older contents"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), before);
+
+    auto printed = rows(failsOnTheSecondRow);
+    EXPECT_THROW(printDocumentFrom(*printed, QStringLiteral("打印"), QString()), DbError);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FailedExport,

@@ -60,6 +60,7 @@ struct Books {
         pickLists.load(db);
         dicts.load(db);
         hub.attach(db);
+        dicts.follow(hub, db, &hub);
     }
     ~Books() {
         hub.detach();
@@ -404,6 +405,7 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().first().toInt(), 1001);
         QVERIFY(form.isHidden());
+        QCoreApplication::processEvents();
         QCOMPARE(b.dicts.dicFinaInfo.size(), 1); // the data module's lists follow
         page.requery();
         QCOMPARE(columnTexts(grid), QStringList{QStringLiteral("我的钱包")});

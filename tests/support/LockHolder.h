@@ -10,7 +10,13 @@ namespace tavenor::testing {
 class LockHolder {
 public:
     enum Kind { Program, Command };
-    LockHolder(const QString& dataFile, Kind kind) {
+    // `runtimeFolder`: the XDG_RUNTIME_DIR the holder runs with (empty: the one of the test).
+    LockHolder(const QString& dataFile, Kind kind, const QString& runtimeFolder = {}) {
+        if (!runtimeFolder.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+            process_.setProcessEnvironment(env);
+        }
         process_.start(QStringLiteral(TAVENOR_LOCK_HOLDER),
                        {dataFile, kind == Command ? QStringLiteral("command") : QStringLiteral("program")});
         if (process_.waitForStarted(10000))

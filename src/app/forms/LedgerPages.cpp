@@ -73,7 +73,7 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
     // The lists follow the hub; what is left of a save is where the dialog goes back to: a
     // picker that asked opens again on the new account (after the dialog has gone).
     QObject::connect(
-        w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, route,
+        w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, &window,
         [w, route](int newFinaId) {
             const bool pickerAsked = route->takeSavedAsker() == AccountEditorRoute::Asker::Picker;
             if (pickerAsked && newFinaId != 0 && w.finaInfoSelect->boundField())

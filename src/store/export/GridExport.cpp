@@ -1,11 +1,13 @@
 #include "GridExport.h"
 
 #include "Biff8Writer.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <cerrno>
@@ -527,6 +529,11 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
         row = 1;
     };
     newSheet();
+    // A read error leaves no half workbook behind.
+    auto discard = qScopeGuard([&] {
+        workbook_close(book);
+        QFile::remove(reserve.fileName());
+    });
     while (sheet && source.next()) {
         if (row >= kXlsxRowsPerSheet) {
             newSheet();
@@ -560,6 +567,7 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
         ++row;
         ++outcome.rows;
     }
+    discard.dismiss();
     if (!sheet)
         failure = LXW_ERROR_MEMORY_MALLOC_FAILED;
     const lxw_error closed = workbook_close(book);
@@ -640,12 +648,18 @@ ExportOutcome exportRows(RowSource& source, const QString& path, ExportFormat fo
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         return {false, 0, QStringLiteral("%1 is not a writable file").arg(path)};
     const QList<int> shown = shownColumnIndexes(source);
-    switch (format) {
-    case ExportFormat::Xls: return writeXls(source, shown, path, sheetName);
-    case ExportFormat::Xlsx: return writeXlsx(source, shown, path, sheetName);
-    default: break;
+    // A row that cannot be read ends the export as a failure: the scratch file goes and an
+    // older file of the name stays as it was.
+    try {
+        switch (format) {
+        case ExportFormat::Xls: return writeXls(source, shown, path, sheetName);
+        case ExportFormat::Xlsx: return writeXlsx(source, shown, path, sheetName);
+        default: break;
+        }
+        return writeText(source, shown, path, format, sheetName);
+    } catch (const DbError& e) {
+        return {false, 0, e.message()};
     }
-    return writeText(source, shown, path, format, sheetName);
 }
 
 } // namespace tavenor::store

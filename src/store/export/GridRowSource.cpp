@@ -60,8 +60,10 @@ GridRowSource::GridRowSource(const GridModel& model, const QList<GridColumn>& co
     // A column the hook names (a code shown as its text) is text in every format; which ones
     // they are shows on the first row.
     firstPending_ = query_.next();
-    if (!firstPending_)
+    if (!firstPending_) {
+        throwIfUnread(query_);
         return;
+    }
     readRow();
     for (size_t i = 0; i < hooked_.size(); ++i)
         if (model.hookedText(row_, modelColumn_[i]).isValid()) {
@@ -82,8 +84,10 @@ bool GridRowSource::next() {
         firstPending_ = false;
         return true;
     }
-    if (!query_.next())
+    if (!query_.next()) {
+        throwIfUnread(query_);
         return false;
+    }
     readRow();
     return true;
 }

@@ -235,6 +235,19 @@ SelectedRowsSource::SelectedRowsSource(std::unique_ptr<RowSource> inner, std::ve
     rows_.erase(rows_.begin(), std::lower_bound(rows_.begin(), rows_.end(), qint64(0)));
 }
 
+void throwIfUnread(const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    if (error.type() != QSqlError::NoError)
+        throw DbError(error.text(), error.nativeErrorCode().toInt());
+}
+
+bool SqlRowSource::next() {
+    if (query_.next())
+        return true;
+    throwIfUnread(query_);
+    return false;
+}
+
 bool SelectedRowsSource::next() {
     if (nextWanted_ >= rows_.size())
         return false;

@@ -58,6 +58,10 @@ struct SqlColumn {
     std::function<QVariant(const QSqlQuery&)> compute;
 };
 
+// After next() said false: throws DbError when the statement stopped on an error (busy after
+// the timeout, I/O, damage) instead of at its last row.
+void throwIfUnread(const QSqlQuery& query);
+
 // Rows of one SELECT with bound values, read forward only.
 class SqlRowSource : public RowSource {
 public:
@@ -69,7 +73,8 @@ public:
     SqlRowSource(const QSqlDatabase& db, const QString& sql, const QVariantList& binds);
 
     const QList<ExportColumn>& columns() const override { return columns_; }
-    bool next() override { return query_.next(); }
+    // Throws DbError when a row cannot be read (busy, I/O, damage): the rows did not end.
+    bool next() override;
     QVariant value(int column) const override;
 
 private:
