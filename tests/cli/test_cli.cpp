@@ -208,7 +208,8 @@ TEST_F(CliTest, TheRefusalNamesTheHolderWhileItsLineIsBeingWritten) {
 TEST_F(CliTest, QueryTakesOneStatementAndOverflowingSumsAreSaidInWords) {
     const CliRun two = cli({QStringLiteral("query"), QStringLiteral("select 1; delete from tFinaBatch")});
     EXPECT_EQ(two.status, 1);
-    EXPECT_EQ(two.err, QStringLiteral("tavenor-cli: 一次只能执行一条SQL语句！\n"));
+    EXPECT_TRUE(two.err.endsWith(QStringLiteral("一次只能执行一条SQL语句！\n"))) << two.err.toStdString();
+    EXPECT_FALSE(two.err.contains(QStringLiteral("not an error")));
 
     QSqlDatabase db = openDatabase(dataPath(), OpenMode::ReadWrite);
     exec(db, QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "

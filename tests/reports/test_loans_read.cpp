@@ -71,7 +71,9 @@ protected:
         QSqlQuery q = store::exec(db(), s.selectAllSql(), s.binds);
         QStringList texts;
         while (q.next())
-            texts << reports::journalTypeText(style, q.value(QStringLiteral("ShowType")), q.value(QStringLiteral("SpeciID")));
+            texts << reports::journalTypeText(style, q.value(QStringLiteral("ShowType")),
+                                              style == JournalStyle::Account ? q.value(QStringLiteral("SpeciID"))
+                                                                             : QVariant());
         return texts;
     }
 
@@ -112,6 +114,7 @@ TEST_P(LoansRead, AsWhatTheUserDidInEveryList) {
     f.from = f.to = kDay;
     model_.clear();
     model_.setDatabase(db());
+    model_.setTotalsRule({});
     model_.setColumns(reports::accountChangeColumns());
     model_.setTextHook(reports::businessTypeTextHook());
     model_.setStatement(reports::accountChangeStatement(f));

@@ -98,9 +98,6 @@ TEST(MoneyRange, CheckedSumsRefuseWhatLeavesTheRange) {
     EXPECT_EQ(Money::fromDouble(-1e300).units(), -INT64_MAX);
 }
 
-} // namespace
-} // namespace tavenor::store
-
 // ---- One rule per kind of field: field × typed text ----------------------------------------
 
 struct FieldCase {
@@ -151,11 +148,11 @@ TEST_P(FieldRules, TypedTextIsReadOrRefusedWithTheFieldsMessage) {
     const AmountRules rules = c.rules();
     const ParsedAmount got = parseAmount(QString::fromUtf8(c.text), rules);
     EXPECT_EQ(amountProblemText(got.problem, rules), QString::fromUtf8(c.message));
-    if (got.ok())
-        EXPECT_EQ(got.value.units(), c.units);
     // A value handed over without text (a caller's draft) meets the same rule.
-    if (got.ok())
+    if (got.ok()) {
+        EXPECT_EQ(got.value.units(), c.units);
         EXPECT_EQ(checkAmount(got.value, rules), P::None);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldRules, ::testing::ValuesIn(kFieldCases));
@@ -181,3 +178,6 @@ TEST(ShownAmount, AFieldShowsTheStoredValueExactlyAndLeftAloneGivesItBack) {
     EXPECT_EQ(shown.read(u"100.0052", balanceRules()).problem, P::TooManyDecimals);
     EXPECT_EQ(shown.read(u"100.01", balanceRules()).value.units(), 1000100);
 }
+
+} // namespace
+} // namespace tavenor::store
