@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "BalanceEngine.h"
+#include "BusinessTypes.h"
 #include "Currencies.h"
 #include "LedgerText.h"
 #include "store/AmountInput.h"
@@ -168,12 +169,13 @@ const QList<int>& speciRadioOrder() {
     return order;
 }
 
-QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2) {
+QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2,
+                     double rate) {
     if (curType != curType2)
         return kSpeciCurrencyChange;
     const Money fee = speciKind(busiProp).destIncreases() ? occurBal2 - occurBal
                                                           : occurBal - occurBal2;
-    return kSpeciFeeText.arg(fee.toString(2));
+    return kSpeciFeeText.arg(convertAtRate(fee, rate).toString(2));
 }
 
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input,

@@ -102,7 +102,9 @@ store::AmountRules speciAmountRules(const QString& label);
 
 // The fee label: "手续费: 5.00 元" (decreasing side minus increasing side) when both accounts
 // keep the same currency, "币种转换" otherwise.
-QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2);
+// The fee is said in 元: converted at `rate`, the rate of the accounts' currency.
+QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2,
+                     double rate = 1.0);
 
 // What the dialog and tavenor-cli hand over. An unset account is "not chosen"; 0 is a chosen
 // nothing.

@@ -136,6 +136,13 @@ struct KindCase {
 
 class SpeciKinds : public SpeciBusiTest, public ::testing::WithParamInterface<KindCase> {};
 
+// The fee label says 元: a fee in another currency is converted at its rate.
+TEST(SpeciFee, IsSaidInYuan) {
+    const Money in = Money::fromUnits(100 * Money::kScale), out = Money::fromUnits(105 * Money::kScale);
+    EXPECT_EQ(speciFeeText(kSpeciTransfer, in, out, 2, 2, 6.82), QStringLiteral("手续费: 34.10 元"));
+    EXPECT_EQ(speciFeeText(kSpeciTransfer, in, out, 0, 0), QStringLiteral("手续费: 5.00 元"));
+}
+
 TEST_P(SpeciKinds, WritesTheBusinessAndTwoSignedBatches) {
     const KindCase& c = GetParam();
     const Money before1 = balance(c.first), before2 = balance(c.second);

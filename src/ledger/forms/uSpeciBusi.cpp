@@ -279,7 +279,8 @@ void TSpeciBusiForm::showCurrencies() {
 
 void TSpeciBusiForm::refreshFee() {
     lbFare_->setText(speciFeeText(draft_.busiProp, draft_.occurBal, draft_.occurBal2,
-                                  comboFinaAcctDest_->curType(), comboFinaAcctSrc_->curType()));
+                                  comboFinaAcctDest_->curType(), comboFinaAcctSrc_->curType(),
+                                  env_.dicts.currencies.rate(comboFinaAcctDest_->curType())));
 }
 
 // Leaving the first amount after a change: with one currency on both sides the second amount
