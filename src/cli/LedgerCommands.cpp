@@ -109,7 +109,7 @@ int cmdBusiness(CliContext& ctx) {
         } else if (option == QLatin1String("--date")) {
             d.busiDate = store::parseSqlDateTime(value);
             if (!d.busiDate.isValid())
-                return refuse(QStringLiteral("日期格式不对：%1").arg(value));
+                return refuse(kMsgCliBadMoment.arg(value));
         } else if (option == QLatin1String("--memo")) {
             d.myMemo = value;
         } else {
@@ -118,13 +118,17 @@ int cmdBusiness(CliContext& ctx) {
     }
     if (amount2.isEmpty())
         amount2 = amount1;
-    for (const auto& [text, target] : {std::pair{amount1, &d.occurBal}, std::pair{amount2, &d.occurBal2}}) {
+    const SpeciKind& kind = speciKind(d.busiProp);
+    for (const auto& [text, target, label] :
+         {std::tuple{amount1, &d.occurBal, kind.destAmountLabel()},
+          std::tuple{amount2, &d.occurBal2, kind.srcAmountLabel()}}) {
         if (text.isEmpty())
             continue; // left 0: refused below with the kind's own message
-        const std::optional<Money> parsed = Money::parse(text);
-        if (!parsed)
-            return refuse(QStringLiteral("金额必须是数字：%1").arg(text));
-        *target = *parsed;
+        const store::AmountRules rules = speciAmountRules(label);
+        const store::ParsedAmount parsed = store::parseAmount(text, rules);
+        if (!parsed.ok())
+            return refuse(store::amountProblemText(parsed.problem, rules) + QLatin1Char(' ') + text);
+        *target = parsed.value;
     }
 
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
@@ -149,17 +153,6 @@ int cmdBusiness(CliContext& ctx) {
 
 namespace {
 
-// The options of a command as pairs; nullopt when an option lacks its value or is unknown.
-std::optional<QHash<QString, QString>> options(const QStringList& args, const QStringList& known) {
-    QHash<QString, QString> found;
-    for (int i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size() || !known.contains(args[i]))
-            return std::nullopt;
-        found.insert(args[i], args[i + 1]);
-    }
-    return found;
-}
-
 std::optional<int> positiveNumber(const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok);
@@ -172,7 +165,7 @@ std::optional<int> positiveNumber(const QString& text) {
 
 int cmdDelete(CliContext& ctx) {
     static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID";
-    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;
@@ -199,7 +192,7 @@ int cmdAdjust(CliContext& ctx) {
     static const char* usage =
         "usage: tavenor-cli adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo TEXT]\n"
         "       tavenor-cli adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo TEXT]";
-    const auto o = options(ctx.args, {QStringLiteral("--account"), QStringLiteral("--batch"),
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--account"), QStringLiteral("--batch"),
                                       QStringLiteral("--date"), QStringLiteral("--balance"),
                                       QStringLiteral("--memo")});
     if (!o || o->contains(QStringLiteral("--account")) == o->contains(QStringLiteral("--batch")) ||
@@ -222,7 +215,7 @@ int cmdAdjust(CliContext& ctx) {
     if (o->contains(QStringLiteral("--date"))) {
         d.day = QDate::fromString(o->value(QStringLiteral("--date")), QStringLiteral("yyyy-MM-dd"));
         if (!d.day.isValid())
-            return refuse(QStringLiteral("日期格式不对：%1").arg(o->value(QStringLiteral("--date"))));
+            return refuse(kMsgCliBadDay.arg(o->value(QStringLiteral("--date"))));
     }
     const ParsedTarget target = parseCorrectionTarget(o->value(QStringLiteral("--balance")));
     if (!target.value)
@@ -232,8 +225,12 @@ int cmdAdjust(CliContext& ctx) {
     if (edit) {
         const std::optional<CorrectionStart> start = loadCorrection(db, d.batchNo);
         if (!start) {
+            // The posting says why: no such batch, or not one this command changes.
+            if (!d.day.isValid())
+                d.day = QDate::currentDate();
+            const PostingOutcome r = postCorrection(db, d);
             store::closeDatabase(db);
-            return refuse(kMsgNotCorrection);
+            return refuse(r.ok() ? kMsgNotCorrection : r.refusal);
         }
         if (!d.day.isValid())
             d.day = start->busiDate.date();
@@ -251,7 +248,7 @@ int cmdAdjust(CliContext& ctx) {
 
 int cmdDetail(CliContext& ctx) {
     static const char* usage = "usage: tavenor-cli detail --batch BATCHNO | --business SPECIID";
-    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;

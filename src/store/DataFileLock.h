@@ -43,6 +43,8 @@ public:
 
     // A name for a data file (a hash of its canonical path), e.g. for the program's socket.
     static QString keyFor(const QString& dataFile);
+    // The file where the holder of `dataFile`'s lock writes who it is ("command 1234").
+    static QString holderFileOf(const QString& dataFile);
     // Whether this process holds the lock of `dataFile` now.
     static bool heldInThisProcess(const QString& dataFile);
 
