@@ -199,7 +199,9 @@ TEST_F(DataFileOpenTest, GoodFileIsCompactedAndStaysInStoredForm) {
     EXPECT_LT(QFileInfo(dataPath()).size(), before / 4);
     EXPECT_EQ(detectFileForm(dataPath()), FileForm::Stored);
     EXPECT_TRUE(workingFiles(folder()).isEmpty()) << workingFiles(folder()).join(' ').toStdString();
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.dat")});
+    // Beside the books only their lock file, which stays (see DataFileLock.h).
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".data.dat.lock"), QStringLiteral("data.dat")}));
 
     QSqlDatabase check = openDatabase(dataPath(), OpenMode::ReadOnly);
     EXPECT_EQ(scalar(check, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
@@ -305,7 +307,7 @@ TEST_F(DataFileOpenTest, StaleWorkingFilesAreRemovedBeforeCompacting) {
     closeDatabase(opened.db);
     ::close(live);
     QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(left, (QStringList{".1.dat", ".4242.dat", ".4242.dat-journal", ".hidden.dat",
+    EXPECT_EQ(left, (QStringList{".1.dat", ".4242.dat", ".4242.dat-journal", ".data.dat.lock", ".hidden.dat",
                                  "data.dat", "notes.dat"}));
 }
 
@@ -351,7 +353,8 @@ TEST_F(DataFileOpenTest, FoldersNamedWithPercentPlaceholdersWork) {
     const QString copy = pathIn(QStringLiteral("%2%1 备份/bakdata/data.dat"));
     copyDataFile(data, copy);
     EXPECT_EQ(detectFileForm(copy), FileForm::Stored);
-    EXPECT_EQ(QDir(books).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.dat")});
+    EXPECT_EQ(QDir(books).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".data.dat.lock"), QStringLiteral("data.dat")}));
     EXPECT_EQ(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("data.dat")});
 }
