@@ -173,7 +173,7 @@ void ChangeHub::flush() {
         return;
     const DataChange change = std::move(pending_);
     pending_ = {};
-    emit changed(change);
+    Q_EMIT changed(change);
 }
 
 QMetaObject::Connection ChangeHub::subscribe(QObject* view, DataKinds kinds,

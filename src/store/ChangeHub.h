@@ -85,7 +85,7 @@ public:
     QMetaObject::Connection subscribe(QObject* view, DataKinds kinds,
                                       std::function<void(const DataChange&)> reload);
 
-signals:
+Q_SIGNALS:
     void changed(const tavenor::store::DataChange& change);
 
 private:
