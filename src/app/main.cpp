@@ -5,6 +5,7 @@
 #include "forms/JournalPage.h"
 #include "forms/QueryPage.h"
 #include "forms/BackupActions.h"
+#include "forms/GoodsPages.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
     tavenor::app::installJournalPage(window, dm, &ledgerWindows);
     tavenor::app::installQueryPage(window, dm, &ledgerWindows);
+    tavenor::app::installGoodsPages(window, dm, nullptr);
     tavenor::app::installBackupActions(window, dm);
     QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                      &tavenor::app::TfrmMain::showFromTray);
