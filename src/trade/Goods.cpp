@@ -50,7 +50,14 @@ struct CheckedGoods {
     Money unitTran, weight, stock, priceIn, priceOut, priceOutBatch, priceOutMember;
 };
 
-QString checkDraft(const GoodsDraft& draft, CheckedGoods& out) {
+// An untouched number field shows the stored value, which may hold more decimals than a typed
+// number takes (a quantity computed by a bill): it is kept, not read again.
+bool untouched(const QString& typed, const double* stored) {
+    return stored && typed.trimmed() == numberText(*stored);
+}
+
+// `stored`: the goods being edited, nullptr for a new one.
+QString checkDraft(const GoodsDraft& draft, CheckedGoods& out, const GoodsRecord* stored = nullptr) {
     out.text = draft;
     GoodsDraft& t = out.text;
     t.goodsName = t.goodsName.trimmed();
@@ -81,14 +88,17 @@ QString checkDraft(const GoodsDraft& draft, CheckedGoods& out) {
         Money* value;
         const char* caption;
         bool negative;
-    } numbers[] = {{t.unitTran, &out.unitTran, "包装含量", false},
-                   {t.stock, &out.stock, "库存数", true},
-                   {t.weight, &out.weight, "重量", false},
-                   {t.priceIn, &out.priceIn, "进价", false},
-                   {t.priceOutBatch, &out.priceOutBatch, "批发价", false},
-                   {t.priceOutMember, &out.priceOutMember, "会员价", false},
-                   {t.priceOut, &out.priceOut, "零售价", false}};
+        const double* stored;
+    } numbers[] = {{t.unitTran, &out.unitTran, "包装含量", false, stored ? &stored->unitTran : nullptr},
+                   {t.stock, &out.stock, "库存数", true, stored ? &stored->num : nullptr},
+                   {t.weight, &out.weight, "重量", false, stored ? &stored->weight : nullptr},
+                   {t.priceIn, &out.priceIn, "进价", false, nullptr},
+                   {t.priceOutBatch, &out.priceOutBatch, "批发价", false, nullptr},
+                   {t.priceOutMember, &out.priceOutMember, "会员价", false, nullptr},
+                   {t.priceOut, &out.priceOut, "零售价", false, nullptr}};
     for (const auto& f : numbers) {
+        if (untouched(f.text, f.stored))
+            continue;
         QString problem;
         const std::optional<Money> value =
             readNumber(f.text, QString::fromUtf8(f.caption), f.negative, problem);
@@ -117,7 +127,7 @@ void rememberLists(const QSqlDatabase& db, const GoodsDraft& t, store::PickLists
 // The stored value of a double field: the stored one when the text still shows it, so an
 // untouched field changes nothing.
 double keptOrTyped(const QString& typed, double stored, Money parsed) {
-    return typed.trimmed() == numberText(stored) ? stored : parsed.toDouble();
+    return untouched(typed, &stored) ? stored : parsed.toDouble();
 }
 
 QVariantList goodsValues(const CheckedGoods& g, double unitTran, double weight) {
@@ -293,13 +303,13 @@ ActionResult addGoods(const QSqlDatabase& db, qint64 typeId, const GoodsDraft& d
 
 ActionResult editGoods(const QSqlDatabase& db, int goodsId, const GoodsDraft& draft,
                        store::PickLists& lists, PickListWrite write) {
-    CheckedGoods g;
-    if (const QString problem = checkDraft(draft, g); !problem.isEmpty())
-        return ActionResult::fail(problem);
     store::Transaction tx(db);
     const std::optional<GoodsRecord> stored = findGoods(db, goodsId);
     if (!stored)
         return ActionResult::fail(kMsgGoodsGone);
+    CheckedGoods g;
+    if (const QString problem = checkDraft(draft, g, &*stored); !problem.isEmpty())
+        return ActionResult::fail(problem);
     QVariantList values = goodsValues(g, keptOrTyped(draft.unitTran, stored->unitTran, g.unitTran),
                                       keptOrTyped(draft.weight, stored->weight, g.weight));
     values << goodsId;

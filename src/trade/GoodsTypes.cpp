@@ -4,6 +4,8 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QSqlQuery>
 #include <functional>
 
@@ -85,8 +87,8 @@ std::optional<GoodsTypeRow> findGoodsType(const QSqlDatabase& db, qint64 id) {
 }
 
 std::optional<GoodsTypeRow> findGoodsTypeByCode(const QSqlDatabase& db, const QString& code) {
-    const QList<GoodsTypeRow> rows =
-        typeRows(db, QStringLiteral("GoodsTypeNo = ? ORDER BY [Level], ID LIMIT 1"), {code});
+    const QList<GoodsTypeRow> rows = typeRows(db, QStringLiteral("GoodsTypeNo = ? ORDER BY [Level], ID LIMIT 1"),
+                                              {code.isNull() ? QStringLiteral("") : code});
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -132,7 +134,9 @@ QList<GoodsTypeRow> goodsTypesInTreeOrder(const QSqlDatabase& db) {
     return {};
 }
 
-NewCode newTypeCode(const QSqlDatabase& db, const QString& parentCode) {
+NewCode newTypeCode(const QSqlDatabase& db, const QString& givenParent) {
+    // The root's code is the empty text, never NULL: a null text would bind as NULL.
+    const QString parentCode = givenParent.isNull() ? QStringLiteral("") : givenParent;
     if (parentCode.size() + 2 > kCodeWidth)
         return {{}, kMsgTypeTooDeep};
     const QString largest =

@@ -36,7 +36,7 @@ protected:
     QString goodsTables() {
         QString out;
         for (const char* t : {"dGoodsType", "dGoodsInfo", "dGoodsStock", "dIDInfo", "dDefInfo"}) {
-            QSqlQuery q = exec(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(t)));
+            QSqlQuery q = exec(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(t)));
             while (q.next())
                 for (int i = 0; i < q.record().count(); ++i)
                     out += q.value(i).toString() + QLatin1Char('|');
@@ -100,6 +100,7 @@ struct Refusal {
     QStringList args;
     QString message;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class CliGoodsRefusal : public CliGoodsTest, public ::testing::WithParamInterface<Refusal> {};
 

@@ -52,7 +52,7 @@ protected:
     // A whole table as text, to prove that a refused action wrote nothing.
     QString dump(const char* table) {
         QString out;
-        QSqlQuery q = store::exec(db(), QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+        QSqlQuery q = store::exec(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(table)));
         while (q.next()) {
             for (int i = 0; i < q.record().count(); ++i)
                 out += q.value(i).toString() + QLatin1Char('|');

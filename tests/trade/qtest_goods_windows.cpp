@@ -388,30 +388,40 @@ private Q_SLOTS:
         TGoodsInfoSelectForm picker(b.env());
         QCOMPARE(picker.windowTitle(), QStringLiteral("选择商品"));
         auto* grid = child<store::DataGrid>(&picker, "gridGoodsInfoSelect");
-        // A typed text is searched at once; Enter on the grid chooses the row.
+        // A typed text is searched at once; Enter on the grid chooses the row. (What the picker
+        // shows is noted while it waits and checked after; a stray picker is hidden later.)
+        QStringList shown;
+        bool gridFocused = false;
         QTimer::singleShot(0, [&] {
-            QCOMPARE(column(grid, "GoodsName"), QStringList{QStringLiteral("可乐")});
-            QVERIFY(grid->hasFocus() || picker.focusWidget() == grid);
+            shown = column(grid, "GoodsName");
+            gridFocused = picker.focusWidget() == grid;
             QTest::keyClick(grid, Qt::Key_Return);
         });
+        QTimer::singleShot(3000, &picker, &QWidget::hide);
         std::optional<GoodsPick> pick = picker.choose(nullptr, QStringLiteral(" KL "));
+        QCOMPARE(shown, QStringList{QStringLiteral("可乐")});
+        QVERIFY(gridFocused);
         QVERIFY(pick);
         QCOMPARE(pick->goodsId, cola);
         QCOMPARE(pick->name, QStringLiteral("可乐"));
         // Without a text the root lists every goods; Esc closes without a choice.
+        int rows = 0;
         QTimer::singleShot(0, [&] {
-            QCOMPARE(grid->model()->rowCount(), 2);
+            rows = grid->model()->rowCount();
             QTest::keyClick(&picker, Qt::Key_Escape);
         });
         QVERIFY(!picker.choose(nullptr, QString()));
+        QCOMPARE(rows, 2);
         // A type is chosen only when the caller allows it.
+        bool stayed = false;
         QTimer::singleShot(0, [&] {
             selectType(picker.tree(), b.type(drinks));
             picker.chooseCurrentType();
-            QVERIFY(picker.isVisible());
+            stayed = picker.isVisible();
             picker.hide();
         });
         QVERIFY(!picker.choose(nullptr, QString()));
+        QVERIFY(stayed);
         QTimer::singleShot(0, [&] {
             selectType(picker.tree(), b.type(drinks));
             Q_EMIT picker.tree()->itemDoubleClicked(picker.tree()->currentItem(), 0);

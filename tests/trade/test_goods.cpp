@@ -68,6 +68,7 @@ struct InitialsCase {
     const char* text;
     const char* initials;
 };
+void PrintTo(const InitialsCase& c, std::ostream* os) { *os << c.name; }
 
 class GoodsInitialsTest : public GoodsTest, public ::testing::WithParamInterface<InitialsCase> {};
 
@@ -90,6 +91,7 @@ struct BadInput {
     std::function<void(GoodsDraft&)> change;
     QString message;
 };
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class GoodsBadInputTest : public GoodsTest, public ::testing::WithParamInterface<BadInput> {};
 
@@ -149,7 +151,8 @@ TEST_F(GoodsTest, AnUntouchedEditChangesNothingAndTheStockFieldSetsNumOnly) {
     store::exec(db(), "UPDATE dGoodsStock SET Num = 0.1 + 0.2, NumOutAll = 4, AmtOutAll = 9 WHERE GoodsID = ?", {id});
     store::exec(db(), "UPDATE dGoodsInfo SET Weight = 1.0 / 3 WHERE GoodsID = ?", {id});
     const QString before = dumpAll();
-    ASSERT_TRUE(editGoods(db(), id, draftOf(*findGoods(db(), id)), lists).ok());
+    const ActionResult untouched = editGoods(db(), id, draftOf(*findGoods(db(), id)), lists);
+    ASSERT_TRUE(untouched.ok()) << untouched.message.toStdString();
     EXPECT_EQ(dumpAll(), before);
     GoodsDraft d = draftOf(*findGoods(db(), id));
     d.stock = "7";
@@ -229,9 +232,11 @@ TEST_F(GoodsTest, TheGoodsListsShowATypesOwnGoodsOrWhatASearchFindsLiterally) {
     EXPECT_EQ(rowsOf(goodsOfTypeStatement(typeId(juice)), "GoodsName"), QStringList({"苹果汁", "100%橙汁"}));
     EXPECT_EQ(rowsOf(goodsOfTypeStatement(typeId(drinks)), "GoodsName").size(), 3);
     EXPECT_EQ(rowsOf(goodsSearchStatement(" % "), "GoodsName"), QStringList({"100%橙汁"}));
-    EXPECT_EQ(rowsOf(goodsSearchStatement("_"), "GoodsName"), QStringList({"a_b"}));
+    // "_" is no wildcard: "axb" stays out ("100%橙汁" has the initials 100_CZ).
+    EXPECT_EQ(rowsOf(goodsSearchStatement("_"), "GoodsName"), QStringList({"100%橙汁", "a_b"}));
     EXPECT_EQ(rowsOf(goodsSearchStatement("PGZ"), "GoodsName"), QStringList({"苹果汁"}));
-    EXPECT_EQ(rowsOf(goodsSearchStatement("果汁"), "GoodsName").size(), 4); // the type name too
+    // The type name too: 100%橙汁 is filed under 果汁.
+    EXPECT_EQ(rowsOf(goodsSearchStatement("果汁"), "GoodsName"), QStringList({"苹果汁", "100%橙汁"}));
     EXPECT_EQ(rowsOf(stockSearchStatement("10000"), "GoodsName").size(), 5); // by number
     EXPECT_EQ(rowsOf(pickerSearchStatement("KQS"), "GoodsName"), QStringList({"矿泉水"}));
     EXPECT_EQ(rowsOf(pickerTypeStatement(root(), true), "GoodsName").size(), 5);

@@ -43,6 +43,7 @@ struct CodeCase {
     QStringList deleted; // level-1 codes deleted after making 01, 02, 03
     QString expected;
 };
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class NewCodeTest : public GoodsTypeTest, public ::testing::WithParamInterface<CodeCase> {};
 

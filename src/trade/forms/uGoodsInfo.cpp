@@ -158,7 +158,12 @@ QAction* TGoodsInfoPage::makeAction(const char* name, const char* caption, void 
 }
 
 void TGoodsInfoPage::load() { reload(); }
-void TGoodsInfoPage::refresh() { reload(); }
+
+void TGoodsInfoPage::refresh() {
+    // With a hub the page follows every change already; without one a visit reads again.
+    if (!env_.hub)
+        reload();
+}
 
 void TGoodsInfoPage::changed(qlonglong selectKey) {
     // With a hub every write comes back as one change, whoever made it; the reload happens then.
@@ -209,7 +214,7 @@ int TGoodsInfoPage::currentGoodsId() const {
 void TGoodsInfoPage::updateActions() {
     const qlonglong key = tree_->currentKey();
     const bool hasParent = key >= 0 && !tree_->currentIsRoot();
-    const QTreeWidgetItem* node = tree_->currentItem();
+    QTreeWidgetItem* node = tree_->currentItem();
     const QTreeWidgetItem* parent = node ? node->parent() : nullptr;
     const int index = parent ? parent->indexOfChild(node) : -1;
     const bool hasRows = grid_->model()->rowCount() > 0;

@@ -7,6 +7,7 @@
 #include "trade/GoodsTypes.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ TGoodsInfoSelectForm::TGoodsInfoSelectForm(TGoodsEnv env, QWidget* parent)
     connect(tree_, &TGoodsTypeTree::currentTypeChanged, this, &TGoodsInfoSelectForm::listType);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, &TGoodsInfoSelectForm::chooseCurrentType);
     connect(grid_, &store::DataGrid::rowDoubleClicked, this, &TGoodsInfoSelectForm::chooseCurrentGoods);
+    grid_->installEventFilter(this);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(edQuery_, 1);
@@ -71,8 +73,12 @@ TGoodsInfoSelectForm::TGoodsInfoSelectForm(TGoodsEnv env, QWidget* parent)
     resize(640, 360);
     if (env_.hub)
         env_.hub->subscribe(this, store::DataKind::Goods, [this](const store::DataChange&) {
-            if (isVisible())
-                grid_->model()->requery();
+            if (!isVisible())
+                return;
+            const int row = grid_->currentIndex().row();
+            grid_->model()->requery();
+            if (const int rows = grid_->model()->rowCount(); rows > 0)
+                grid_->setCurrentIndex(grid_->model()->index(std::clamp(row, 0, rows - 1), 0));
         });
 }
 
@@ -151,6 +157,18 @@ void TGoodsInfoSelectForm::confirmChoice() {
     if (focusWidget() == edQuery_)
         return;
     chooseCurrentGoods();
+}
+
+bool TGoodsInfoSelectForm::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the grid chooses its row (the view itself would only pass the key on).
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseCurrentGoods();
+            return true;
+        }
+    }
+    return TPopupWindow::eventFilter(watched, event);
 }
 
 void TGoodsInfoSelectForm::showColumnSettings() {

@@ -59,6 +59,7 @@ Q_SIGNALS:
 
 protected:
     void confirmChoice() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void listType();

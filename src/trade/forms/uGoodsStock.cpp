@@ -80,7 +80,12 @@ TGoodsStockPage::TGoodsStockPage(TGoodsEnv env, QWidget* parent) : QWidget(paren
 }
 
 void TGoodsStockPage::load() { reload(); }
-void TGoodsStockPage::refresh() { reload(); }
+
+void TGoodsStockPage::refresh() {
+    // With a hub the page follows every change already; without one a visit reads again.
+    if (!env_.hub)
+        reload();
+}
 
 void TGoodsStockPage::reload() {
     const bool wasSearching = searching_;
