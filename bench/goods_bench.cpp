@@ -36,13 +36,12 @@
 using namespace tavenor;
 using namespace tavenor::trade;
 using tavenor::bench::inlinedSql;
+using tavenor::bench::listStatements;
 using tavenor::bench::median;
 using tavenor::bench::peakRssMb;
 using tavenor::bench::sqliteCliSeconds;
 
 namespace {
-
-constexpr int kFirstBlock = 200; // the rows of a list's first block (store/GridModel.cpp)
 
 // Syllables of goods names: common characters of the GB2312 first level, so initials form.
 const QStringList kSyllables = QStringLiteral(
@@ -121,19 +120,6 @@ void makeCatalogue(const QSqlDatabase& db, int goods, int types) {
     store::exec(db, QStringLiteral("ANALYZE"));
 }
 
-// The aggregate and the first block of a list, as the grid's model runs them.
-QString listStatements(const store::GridStatement& s, const QList<store::GridColumn>& columns) {
-    QStringList sums{QStringLiteral("count(*)")};
-    for (const store::GridColumn& c : columns)
-        if (c.footer == store::FooterKind::Sum)
-            sums << (c.kind == store::ColumnKind::Money ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
-                                                        : QStringLiteral("total(a.%1)").arg(c.field));
-    return inlinedSql(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
-           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
-                          QStringLiteral(" LIMIT %1").arg(kFirstBlock),
-                      s.binds) +
-           QStringLiteral(";\n");
-}
 
 struct Case {
     const char* name;

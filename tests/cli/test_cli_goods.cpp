@@ -2,7 +2,7 @@
 // real data file: the codes and ids printed, the lines listed, refusals with exit status 2 and
 // nothing written.
 #include "../store/TestDataFile.h"
-#include "cli/CliCommands.h"
+#include "CliRun.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,21 +12,10 @@ namespace {
 
 class CliGoodsTest : public DataFileTest {
 protected:
-    struct Run {
-        int status = -1;
-        QString out, err;
-    };
-    Run cli(QStringList args) {
+    using Run = CliRun;
+    Run cli(const QStringList& args) {
         closeDb();
-        args.prepend(dataPath());
-        args.prepend(QStringLiteral("--data"));
-        Run r;
-        QString input;
-        QTextStream in(&input, QIODevice::ReadOnly), o(&r.out), e(&r.err);
-        r.status = cli::runCli(args, QString(), in, o, e);
-        o.flush();
-        e.flush();
-        return r;
+        return runCliOn(dataPath(), args);
     }
     QString ok(const QStringList& args) {
         const Run r = cli(args);

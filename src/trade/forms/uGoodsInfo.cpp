@@ -1,5 +1,6 @@
 #include "uGoodsInfo.h"
 
+#include "GoodsGrids.h"
 #include "GoodsTypeTree.h"
 #include "store/forms/DataGrid.h"
 #include "store/forms/uCustInfoSet.h"
@@ -33,11 +34,7 @@ TGoodsInfoPage::TGoodsInfoPage(TGoodsEnv env, QWidget* parent) : QWidget(parent)
     tree_->enableDrops();
     tree_->enableInPlaceEditing();
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid_ = new store::DataGrid(this);
-    grid_->setObjectName(QStringLiteral("gridGoodsInfo"));
-    grid_->setSettings(env_.settings);
-    grid_->model()->setDatabase(env_.db);
-    grid_->setColumns(goodsColumns());
+    grid_ = newGoodsGrid(this, "gridGoodsInfo", env_, goodsColumns());
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->viewport()->installEventFilter(this);
     edGoodsQuery_ = new QLineEdit(this);
@@ -184,17 +181,13 @@ void TGoodsInfoPage::reload(qlonglong selectKey) {
 }
 
 void TGoodsInfoPage::requery() {
-    const int row = grid_->currentIndex().row();
     const qlonglong key = tree_->currentKey();
     if (searching_)
-        grid_->model()->setStatement(goodsSearchStatement(searchText_));
+        showRows(grid_, goodsSearchStatement(searchText_));
     else if (key >= 0)
-        grid_->model()->setStatement(goodsOfTypeStatement(key));
+        showRows(grid_, goodsOfTypeStatement(key));
     else
-        grid_->model()->clear();
-    const int rows = grid_->model()->rowCount();
-    if (rows > 0)
-        grid_->setCurrentIndex(grid_->model()->index(std::clamp(row, 0, rows - 1), 0));
+        showRows(grid_, std::nullopt);
     updateActions();
 }
 

@@ -1,5 +1,6 @@
 #include "uGoodsInfoSelect.h"
 
+#include "GoodsGrids.h"
 #include "GoodsTypeTree.h"
 #include "store/forms/DataGrid.h"
 #include "store/forms/uCustInfoSet.h"
@@ -23,11 +24,7 @@ TGoodsInfoSelectForm::TGoodsInfoSelectForm(TGoodsEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("选择商品"));
     tree_ = new TGoodsTypeTree(this);
     tree_->setObjectName(QStringLiteral("treeGoodsInfoSelect"));
-    grid_ = new store::DataGrid(this);
-    grid_->setObjectName(QStringLiteral("gridGoodsInfoSelect"));
-    grid_->setSettings(env_.settings);
-    grid_->model()->setDatabase(env_.db);
-    grid_->setColumns(goodsColumns());
+    grid_ = newGoodsGrid(this, "gridGoodsInfoSelect", env_, goodsColumns());
     // The chosen row in red on the tooltip colour, as the other pickers draw it.
     QPalette palette = grid_->palette();
     palette.setColor(QPalette::Highlight, palette.color(QPalette::ToolTipBase));
@@ -73,12 +70,8 @@ TGoodsInfoSelectForm::TGoodsInfoSelectForm(TGoodsEnv env, QWidget* parent)
     resize(640, 360);
     if (env_.hub)
         env_.hub->subscribe(this, store::DataKind::Goods, [this](const store::DataChange&) {
-            if (!isVisible())
-                return;
-            const int row = grid_->currentIndex().row();
-            grid_->model()->requery();
-            if (const int rows = grid_->model()->rowCount(); rows > 0)
-                grid_->setCurrentIndex(grid_->model()->index(std::clamp(row, 0, rows - 1), 0));
+            if (isVisible())
+                showRows(grid_, grid_->model()->statement());
         });
 }
 

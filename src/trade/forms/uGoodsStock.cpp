@@ -1,5 +1,6 @@
 #include "uGoodsStock.h"
 
+#include "GoodsGrids.h"
 #include "GoodsTypeTree.h"
 #include "store/forms/DataGrid.h"
 #include "trade/GoodsQueries.h"
@@ -23,11 +24,7 @@ TGoodsStockPage::TGoodsStockPage(TGoodsEnv env, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("tabGoodsStock"));
     tree_ = new TGoodsTypeTree(this);
     tree_->setObjectName(QStringLiteral("treeGoodsStock"));
-    grid_ = new store::DataGrid(this);
-    grid_->setObjectName(QStringLiteral("gridGoodsStock"));
-    grid_->setSettings(env_.settings);
-    grid_->model()->setDatabase(env_.db);
-    grid_->setColumns(stockColumns());
+    grid_ = newGoodsGrid(this, "gridGoodsStock", env_, stockColumns());
     edQuery_ = new QLineEdit(this);
     edQuery_->setObjectName(QStringLiteral("edGoodsStockQuery"));
     edQuery_->setPlaceholderText(QStringLiteral("编号、品名、拼音码或规格"));
@@ -98,19 +95,12 @@ void TGoodsStockPage::reload() {
 }
 
 void TGoodsStockPage::requery() {
-    const int row = grid_->currentIndex().row();
     if (searching_) {
-        grid_->model()->setStatement(stockSearchStatement(searchText_));
-    } else {
-        const std::optional<GoodsTypeRow> type = findGoodsType(env_.db, tree_->currentKey());
-        if (type)
-            grid_->model()->setStatement(stockOfSubtreeStatement(type->code));
-        else
-            grid_->model()->clear();
+        showRows(grid_, stockSearchStatement(searchText_));
+        return;
     }
-    const int rows = grid_->model()->rowCount();
-    if (rows > 0)
-        grid_->setCurrentIndex(grid_->model()->index(std::clamp(row, 0, rows - 1), 0));
+    const std::optional<GoodsTypeRow> type = findGoodsType(env_.db, tree_->currentKey());
+    showRows(grid_, type ? std::optional(stockOfSubtreeStatement(type->code)) : std::nullopt);
 }
 
 void TGoodsStockPage::search() {
