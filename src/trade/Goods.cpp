@@ -15,19 +15,24 @@ using store::scalar;
 namespace {
 
 const QString kGoodsTable = QStringLiteral("dGoodsInfo");
-constexpr int kNumberDecimals = 4;
+// Quantities take four decimals (weighed goods); stock may go below zero.
+constexpr int kQuantityDecimals = 4;
+store::AmountRules stockRules() {
+    store::AmountRules r = store::quantityRules(kQuantityDecimals);
+    r.allowNegative = true;
+    return r;
+}
 
-// A number field: empty means 0; otherwise read exactly with the field's rules, the message
+// A number field: empty means 0; otherwise read exactly with the field's rule, the messages
 // naming the field ("进价必须是数字！").
-std::optional<Money> readNumber(const QString& text, const QString& caption, bool allowNegative,
+std::optional<Money> readNumber(const QString& text, store::AmountRules rules, const QString& caption,
                                 QString& message) {
     if (text.trimmed().isEmpty())
         return Money();
-    const store::AmountRules rules{kNumberDecimals, allowNegative};
+    rules.label = caption;
     const store::ParsedAmount parsed = store::parseAmount(text, rules);
     if (!parsed.ok()) {
-        message = store::amountProblemText(parsed.problem, rules)
-                      .replace(QStringLiteral("金额"), caption);
+        message = store::amountProblemText(parsed.problem, rules);
         return std::nullopt;
     }
     return parsed.value;
@@ -87,21 +92,23 @@ QString checkDraft(const GoodsDraft& draft, CheckedGoods& out, const GoodsRecord
         const QString& text;
         Money* value;
         const char* caption;
-        bool negative;
+        store::AmountRules rules;
         const double* stored;
-    } numbers[] = {{t.unitTran, &out.unitTran, "包装含量", false, stored ? &stored->unitTran : nullptr},
-                   {t.stock, &out.stock, "库存数", true, stored ? &stored->num : nullptr},
-                   {t.weight, &out.weight, "重量", false, stored ? &stored->weight : nullptr},
-                   {t.priceIn, &out.priceIn, "进价", false, nullptr},
-                   {t.priceOutBatch, &out.priceOutBatch, "批发价", false, nullptr},
-                   {t.priceOutMember, &out.priceOutMember, "会员价", false, nullptr},
-                   {t.priceOut, &out.priceOut, "零售价", false, nullptr}};
+    } numbers[] = {
+        {t.unitTran, &out.unitTran, "包装含量", store::quantityRules(kQuantityDecimals),
+         stored ? &stored->unitTran : nullptr},
+        {t.stock, &out.stock, "库存数", stockRules(), stored ? &stored->num : nullptr},
+        {t.weight, &out.weight, "重量", store::quantityRules(kQuantityDecimals), stored ? &stored->weight : nullptr},
+        {t.priceIn, &out.priceIn, "进价", store::priceRules(), nullptr},
+        {t.priceOutBatch, &out.priceOutBatch, "批发价", store::priceRules(), nullptr},
+        {t.priceOutMember, &out.priceOutMember, "会员价", store::priceRules(), nullptr},
+        {t.priceOut, &out.priceOut, "零售价", store::priceRules(), nullptr}};
     for (const auto& f : numbers) {
         if (untouched(f.text, f.stored))
             continue;
         QString problem;
         const std::optional<Money> value =
-            readNumber(f.text, QString::fromUtf8(f.caption), f.negative, problem);
+            readNumber(f.text, f.rules, QString::fromUtf8(f.caption), problem);
         if (!value)
             return problem;
         *f.value = *value;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"priceNegative", [](GoodsDraft& d) { d.priceOut = "-1"; }, "零售价不能是负数！"},
         BadInput{"priceDecimals", [](GoodsDraft& d) { d.priceOutBatch = "1.23456"; }, "批发价最多只能有4位小数！"},
         BadInput{"priceRange", [](GoodsDraft& d) { d.priceOutMember = "900000000001"; },
-                 "会员价超出范围！会员价不能超过9000亿（900000000000）。"},
+                 "会员价超出范围，不能超过900000000000！"},
         BadInput{"stockText", [](GoodsDraft& d) { d.stock = "1..2"; }, "库存数必须是数字！"},
         BadInput{"weightNegative", [](GoodsDraft& d) { d.weight = "-0.5"; }, "重量不能是负数！"}),
     [](const auto& info) { return std::string(info.param.name); });
