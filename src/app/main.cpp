@@ -18,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -26,15 +27,19 @@
 
 namespace {
 
-// An error nobody caught still reaches the user, in words, and the program goes on.
+// An error nobody caught still reaches the user, in words. After a data file error the
+// program closes the orderly way (the window's close runs the shut-down); after others it goes on.
 class TavenorApplication : public QApplication {
 public:
     using QApplication::QApplication;
+    QPointer<QWidget> mainWindow;
+
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const tavenor::store::DbError& e) {
             report(QStringLiteral("数据库操作出现错误！"), e.message());
+            closeInOrder();
         } catch (const std::bad_alloc&) {
             report(QStringLiteral("内存不足！"), QString());
         } catch (const std::exception& e) {
@@ -43,11 +48,27 @@ public:
         return false;
     }
 
-private:
+    void closeInOrder() {
+        if (closing_)
+            return;
+        closing_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mainWindow)
+                    mainWindow->close();
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
+    }
+
     static void report(const QString& what, const QString& detail) {
         QMessageBox::warning(activeWindow(), QStringLiteral("软件出错了"),
                              detail.isEmpty() ? what : what + QLatin1Char('\n') + detail);
     }
+
+private:
+    bool closing_ = false;
 };
 
 int g_signalPipe[2] = {-1, -1};
@@ -110,16 +131,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    tavenor::app::TDM dm(paths);
-    tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
-    tavenor::store::installGridOutput(window.prompts());
-    const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
-    tavenor::app::installJournalPage(window, dm, &ledgerWindows);
-    tavenor::app::installQueryPage(window, dm, &ledgerWindows);
-    tavenor::app::installBackupActions(window, dm);
-    QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
-                     &tavenor::app::TfrmMain::showFromTray);
-    closeOnTerminate(&window);
-    window.show();
-    return app.exec();
+    // An error of the data file that reaches this far is said, and the program ends in order:
+    // the window and the data module close as the stack unwinds.
+    try {
+        tavenor::app::TDM dm(paths);
+        tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
+        tavenor::store::installGridOutput(window.prompts());
+        const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
+        tavenor::app::installJournalPage(window, dm, &ledgerWindows);
+        tavenor::app::installQueryPage(window, dm, &ledgerWindows);
+        tavenor::app::installBackupActions(window, dm);
+        QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
+                         &tavenor::app::TfrmMain::showFromTray);
+        closeOnTerminate(&window);
+        app.mainWindow = &window;
+        window.show();
+        return app.exec();
+    } catch (const tavenor::store::DbError& e) {
+        TavenorApplication::report(QStringLiteral("数据库操作出现错误！"), e.message());
+        return 1;
+    }
 }

@@ -111,11 +111,16 @@ TEST(SeedBooks, AMissingTemplateIsReportedAndNothingIsMade) {
     EXPECT_FALSE(QFile::exists(p.paths.dataFile()));
 }
 
-TEST(SeedBooks, APortableProgramNeverMakesBooks) {
+// A folder holding only the program and the template: the first start makes the books there.
+TEST(SeedBooks, APortableProgramMakesItsBooksFromTheTemplateBesideIt) {
     QTemporaryDir dir;
     const AppPaths paths = AppPaths::with(dir.filePath(QStringLiteral("tavenor")),
                                           dir.filePath(QStringLiteral("safety")));
     writeFileBytes(paths.templateFile, fileBytes(pristineTemplate()));
+    EXPECT_TRUE(paths.seedBooks());
+    EXPECT_EQ(fileBytes(paths.dataFile()), fileBytes(paths.templateFile));
+    QFile::remove(paths.templateFile);
+    QFile::remove(paths.dataFile());
     EXPECT_TRUE(paths.seedBooks());
     EXPECT_FALSE(QFile::exists(paths.dataFile()));
 }

@@ -5,6 +5,7 @@
 #include "../GoodsRouting.h"
 #include "FrameDrag.h"
 #include "uCapitalTool.h"
+#include "uBookkeepingPage.h"
 #include "uComingSoon.h"
 #include "uFuncRight.h"
 #include "uInfoTip.h"
@@ -410,6 +411,12 @@ TBasePage* TfrmMain::makeItemPage(const NavItem& item, QWidget* parent) {
             prompts_->warn(kMsgNoCalculator);
         return nullptr;
     }
+    // On the 记账 page the placeholder docks above the journal instead of covering it.
+    if (TNavPage* bookkeeping = navPage(2); bookkeeping && bookkeeping->isAncestorOf(parent))
+        if (TBookkeepingPage* page = TBookkeepingPage::of(*this)) {
+            page->openComingSoon(item.caption);
+            return nullptr;
+        }
     return new TComingSoonPage(item.caption, parent);
 }
 

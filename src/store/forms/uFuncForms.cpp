@@ -15,7 +15,9 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQueryModel>
@@ -28,6 +30,20 @@
 namespace tavenor::store {
 
 // ---- Message boxes ------------------------------------------------------------------------
+
+namespace {
+
+} // namespace
+
+int titleBarWidth(const QWidget& window) {
+    QString shown = window.windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        shown += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    // Room for the icon and the close, minimise and maximise buttons of a title bar.
+    return QFontMetrics(bold).horizontalAdvance(shown) + 160;
+}
 
 namespace {
 
@@ -45,6 +61,12 @@ int showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
     } else {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
+    // A short text makes a narrow box whose title bar cuts the title ("友情…"): the box is at
+    // least as wide as its whole title, as the window manager shows it, and the title-bar buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec();
 }
 

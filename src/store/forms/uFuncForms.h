@@ -24,6 +24,9 @@ class QTreeWidgetItem;
 namespace tavenor::store {
 
 // Message boxes, modal for the whole application. The boxes are named "MessageBox".
+// The width a window needs for its whole title in a title bar (the program's name that the
+// window manager adds, and the title-bar buttons, included).
+int titleBarWidth(const QWidget& window);
 void infoBox(QWidget* parent, const QString& text); // "友情提示", information icon, "确定"
 void warnBox(QWidget* parent, const QString& text); // "友情提示", warning icon, "确定"
 void warnBox(QWidget* parent, const QString& text, const QString& title); // a title of its own
