@@ -189,11 +189,29 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("项目名")));
     }
 
-    // The save dialog: the suggested name, the filters, the extension rule on the chosen
-    // filter, and the file written in that format.
+    // The save dialog: the suggested name, the filters; a typed known extension wins over the
+    // filter, a name without one takes the filter's; the file is written in that format; the
+    // next dialog opens in the folder of the last save.
+    void dialogWritesTheChosenFormatWithTheExtensionRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("starts");
+        const QByteArray ole("\xD0\xCF\x11\xE0", 4);
+        QTest::newRow("xlsx typed, .xls filter") << "账户变动.xlsx" << 0 << "账户变动.xlsx" << QByteArray("PK");
+        QTest::newRow("xls typed, .csv filter") << "out.xls" << 5 << "out.xls" << ole;
+        QTest::newRow("upper case") << "OUT.CSV" << 0 << "OUT.CSV" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("no extension, .csv filter") << "out" << 5 << "out.csv" << QByteArray();
+        QTest::newRow("unknown extension") << "out.bak" << 0 << "out.bak.xls" << ole;
+    }
     void dialogWritesTheChosenFormatWithTheExtensionRule() {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, starts);
         RecordingPrompts prompts;
-        const QString chosen = dir_.filePath(QStringLiteral("out.xls"));
+        QTemporaryDir folder;
+        const QString chosen = folder.filePath(typed);
         answerModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
@@ -203,18 +221,32 @@ private Q_SLOTS:
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             QCOMPARE(name->text(), QStringLiteral("指定科目查询"));
-            dialog->selectNameFilter(exportFilters()[5]);
+            dialog->selectNameFilter(exportFilters()[filter]);
             dialog->selectFile(chosen);
             static_cast<QDialog*>(dialog)->accept();
         });
-        const QString written =
+        const QString result =
             exportWithDialog(nullptr, prompts, QStringLiteral("指定科目查询"), [&] { return rows(); });
-        QCOMPARE(written, chosen + QStringLiteral(".csv"));
+        QCOMPARE(result, folder.filePath(written));
         QVERIFY(prompts.warnings.isEmpty());
-        const auto records = readCsv(written, 4);
-        QCOMPARE(int(records.size()), 151);
-        QCOMPARE(records[0], (QStringList{QStringLiteral("序号"), QStringLiteral("日期"),
-                                          QStringLiteral("项目名"), QStringLiteral("金额")}));
+        QFile f(result);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(8);
+        if (!starts.isEmpty())
+            QVERIFY2(head.startsWith(starts), head.toHex().constData());
+        else
+            QCOMPARE(int(readCsv(result, 4).size()), 151);
+        QCOMPARE(QDir(QFileInfo(result).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(result).fileName()});
+
+        // The next save dialog opens where this one saved.
+        QString opened;
+        answerModal([&](QWidget* modal) {
+            opened = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        QVERIFY(exportWithDialog(nullptr, prompts, QStringLiteral("x"), [&] { return rows(); }).isEmpty());
+        QCOMPARE(opened, QDir(folder.path()).absolutePath());
     }
 
     void dialogWithoutASuggestedNameOffersUnnamed() {

@@ -289,12 +289,14 @@ void TFinaLogPage::openAfterLogin() {
     runJournal(cbFinaLog_);
 }
 
-void TFinaLogPage::refresh() { runJournal(cbFinaLog_); }
+// Runs the view on screen again (after a posting, an edit, a deletion): the user's filter stays
+// as it is, and the row that was current stays current where it still is listed.
+void TFinaLogPage::refresh() { runJournal(lastTag_ == kFilterTag ? static_cast<QObject*>(cbFinaItemAcct_) : cbFinaLog_); }
 
 void TFinaLogPage::enterPage() {
     if (!currentGrid()->model()->isOpen() || rebuildPending_) {
         rebuildPending_ = false;
-        runJournal(cbFinaLog_);
+        refresh();
     }
     fillAccountCombos();
 }
@@ -363,6 +365,7 @@ void TFinaLogPage::runJournal(QObject* caller) {
     const int tag = caller == cbFinaLog_ ? cbFinaLog_->currentData().toInt() : kFilterTag;
     store::DataGrid* grid = currentGrid();
     const int row = grid->model()->rowCount() > 0 ? currentRow() : -1;
+    const QStringList identity = rowIdentity(row);
 
     // Quick views set the date edits (and reset the combos) without running again.
     const QDate today = QDate::currentDate();
@@ -387,9 +390,33 @@ void TFinaLogPage::runJournal(QObject* caller) {
     grid->model()->setStatement(journalStatement(style_, currentFilter(tag), today));
     const int rows = grid->model()->rowCount();
     if (rows > 0)
-        grid->selectRow(row < 0 ? 0 : std::min(row, rows - 1));
+        grid->selectRow(row < 0 ? 0 : rowOf(identity, std::min(row, rows - 1)));
     updateTotals();
     Q_EMIT journalRan();
+}
+
+// What tells a journal row from the others across runs: its batch, business or goods bill and
+// its type (the row number moves when postings come before it).
+QStringList TFinaLogPage::rowIdentity(int row) const {
+    QStringList identity;
+    const store::GridModel* m = currentGrid()->model();
+    if (row < 0 || row >= m->rowCount())
+        return identity;
+    for (const char* field : {"BatchNo", "SpeciID", "GoodsBatchID", "FinaItemType", "FinaID"})
+        identity << m->value(row, QString::fromLatin1(field)).toString();
+    return identity;
+}
+
+int TFinaLogPage::rowOf(const QStringList& identity, int near) const {
+    if (identity.isEmpty())
+        return near;
+    const int rows = currentGrid()->model()->rowCount();
+    // The row moves by the postings before it: looked for close to where it was.
+    for (int d = 0; d <= 500; ++d)
+        for (int r : {near - d, near + d})
+            if (r >= 0 && r < rows && rowIdentity(r) == identity)
+                return r;
+    return near;
 }
 
 void TFinaLogPage::updateTotals() {

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <memory>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,15 +202,30 @@ bool runFileDialog(QWidget* parent, const QString& kind, QString& fileName, bool
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(dialogKind->filters);
     dialog.setDefaultSuffix(dialogKind->defaultExtension);
+    if (save && !lastSaveFolder().isEmpty() && QFileInfo(fileName).fileName() == fileName)
+        dialog.setDirectory(lastSaveFolder());
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().first();
+    if (save)
+        rememberSaveFolder(fileName);
     return true;
 }
 
+QString& saveFolder() {
+    static QString folder;
+    return folder;
+}
+
 } // namespace
+
+QString lastSaveFolder() { return saveFolder(); }
+
+void rememberSaveFolder(const QString& savedFile) {
+    saveFolder() = QFileInfo(savedFile).absolutePath();
+}
 
 bool openFileDialog(QWidget* parent, const QString& kind, QString& fileName) {
     return runFileDialog(parent, kind, fileName, false);

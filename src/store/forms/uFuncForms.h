@@ -71,6 +71,10 @@ QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName);
 // file out. False, without showing anything, for an unknown kind; false when cancelled. The
 // dialogs are Qt's own (named "FileDialog"), so they look alike on every desktop.
 bool openFileDialog(QWidget* parent, const QString& kind, QString& fileName);
+// The folder of the last file saved through a save dialog of this run; the next save dialog
+// opens there.
+QString lastSaveFolder();
+void rememberSaveFolder(const QString& savedFile);
 bool saveFileDialog(QWidget* parent, const QString& kind, QString& fileName);
 
 // Fills the tree control with the nodes (each item's key in Qt::UserRole); `images` are the
