@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -196,6 +197,21 @@ private Q_SLOTS:
         QCOMPARE(s.pageButton(4)->palette().color(QPalette::ButtonText), QColor(255, 0, 128));
         QVERIFY(!s.pageButton(1)->font().bold());
         QCOMPARE(s.pageButton(1)->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    }
+
+    // The window's place and size come back on the next run.
+    void sizeAndPlaceAreRemembered() {
+        Session s;
+        QVERIFY(s.start());
+        s.loginWithFactoryPassword();
+        const QRect area = s.window->screen()->availableGeometry();
+        const QRect wanted(area.left() + 30, area.top() + 20, area.width() - 60, area.height() - 50);
+        s.window->setGeometry(wanted);
+        QCoreApplication::processEvents();
+        const QRect had = s.window->geometry();
+        s.restart();
+        QVERIFY(s.start());
+        QCOMPARE(s.window->geometry(), had);
     }
 
     void selectingTheShownPageDoesNothing() {

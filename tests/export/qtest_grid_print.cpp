@@ -10,6 +10,10 @@
 #include "store/forms/GridOutput.h"
 #include "store/forms/GridPrint.h"
 
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -154,6 +158,50 @@ private Q_SLOTS:
         previewPrintDocument(nullptr, doc, &grid);
         QVERIFY(seen);
         QVERIFY(grid.isEnabled());
+    }
+
+    // From the preview's own buttons: 存为PDF asks for a file and writes the printout, read back;
+    // 打印 without a printer (as where the tests run) says so and offers the same; Esc closes the
+    // preview; the busy cursor of the page building is gone once the pages are there.
+    void previewPrintsToPdfFromItsButtonsAndEscCloses() {
+        auto source = rows();
+        const PrintDocument doc = printDocumentFrom(*source, QStringLiteral("账户变动查询"),
+                                                    QStringLiteral("日期：本月"));
+        const QString pdf = dir_.filePath(QStringLiteral("preview.pdf"));
+        QFile::remove(pdf);
+        bool closed = false;
+        answerModal([&](QWidget* preview) {
+            QCOMPARE(preview->objectName(), QStringLiteral("PrintPreview"));
+            QVERIFY(!QApplication::overrideCursor());
+            answerModal([&](QWidget* files) {
+                QVERIFY(qobject_cast<QFileDialog*>(files));
+                qobject_cast<QFileDialog*>(files)->selectFile(pdf);
+                qobject_cast<QDialog*>(files)->accept();
+            });
+            preview->findChild<QAction*>(QStringLiteral("actPrintPdf"))->trigger();
+            QVERIFY(QFileInfo(pdf).size() > 0);
+            // Ctrl+P is the preview's 打印.
+            QCOMPARE(preview->findChild<QAction*>(QStringLiteral("actPrint"))->shortcut(),
+                     QKeySequence(QKeySequence::Print));
+            if (QPrinterInfo::availablePrinters().isEmpty()) {
+                QString asked;
+                answerModal([&](QWidget* box) {
+                    asked = qobject_cast<QMessageBox*>(box)->text();
+                    QTest::keyClick(box, Qt::Key_Escape); // 否
+                });
+                preview->findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
+                QCOMPARE(asked, kMsgNoPrinter);
+            }
+            QTest::keyClick(preview, Qt::Key_Escape);
+            closed = !preview->isVisible();
+        });
+        previewPrintDocument(nullptr, doc);
+        QVERIFY(closed);
+        QVERIFY(!QApplication::overrideCursor());
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("账户变动查询")), qPrintable(text.left(500)));
+        QVERIFY(text.contains(QStringLiteral("日期：本月")));
+        QVERIFY(text.contains(QStringLiteral("项目名")));
     }
 
     void htmlReadsBackAsATable() {

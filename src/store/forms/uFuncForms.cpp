@@ -305,6 +305,18 @@ int currentRowInt(const QTableView* grid, const QString& field) {
 
 // ---- Pop-ups ------------------------------------------------------------------------------
 
+void placeOnScreen(QWidget* window, const QWidget* over) {
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), window->frameGeometry().size().boundedTo(area.size()));
+    frame.moveCenter(over && over->isVisible() ? over->frameGeometry().center() : area.center());
+    frame.moveLeft(qBound(area.left(), frame.left(), area.right() + 1 - frame.width()));
+    frame.moveTop(qBound(area.top(), frame.top(), area.bottom() + 1 - frame.height()));
+    window->move(frame.topLeft());
+}
+
 void placePopup(QWidget* control, QWidget* popup) {
     const QRect controlRect(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QScreen* screen = control->screen();

@@ -93,6 +93,9 @@ int columnByFieldName(const QTableView* grid, const QString& field);
 // no such field, there is no current row, or the value is null.
 int currentRowInt(const QTableView* grid, const QString& field);
 
+// Moves a top-level window over the middle of `over` (or of the screen), wholly inside the
+// available geometry of that screen: its title bar never sits above the screen.
+void placeOnScreen(QWidget* window, const QWidget* over);
 // Moves and sizes the pop-up window to open at the control (see placePopup in uFunc.h), within
 // the available geometry of the control's screen.
 void placePopup(QWidget* control, QWidget* popup);
