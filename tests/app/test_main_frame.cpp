@@ -9,6 +9,7 @@
 #include "app/forms/uCapitalTool.h"
 #include "app/forms/uComingSoon.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/uBookkeepingPage.h"
 #include "app/forms/uMain.h"
 #include "app/forms/uMainStatus.h"
 #include "organizer/forms/DateWin.h"
@@ -256,8 +257,8 @@ private Q_SLOTS:
         Session s;
         QVERIFY(s.start());
         s.loginWithFactoryPassword();
+        QWidget* bookkeeping = app::TBookkeepingPage::of(*s.window);
         s.window->showPage(2);
-        auto* bookkeeping = s.find<QWidget>("pageBookkeeping");
         QVERIFY(bookkeeping && bookkeeping->isVisible());
         s.find<QAction>(action.toLatin1().constData())->trigger();
         QVERIFY(bookkeeping->isVisible());

@@ -56,6 +56,7 @@ class RealStartTest : public QObject {
     // sends SIGTERM as a logout does and waits for the end.
     static Started startAndClose(const QString& program, const QString& home,
                                  const std::function<bool()>& ready) {
+        QDir().mkpath(home);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
@@ -66,8 +67,10 @@ class RealStartTest : public QObject {
         p.setWorkingDirectory(home);
         p.start(program, {});
         Started s;
-        if (!p.waitForStarted(10000))
+        if (!p.waitForStarted(10000)) {
+            s.errors = QStringLiteral("not started: ") + p.errorString();
             return s;
+        }
         QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired() && p.state() == QProcess::Running) {
             if (ready()) {
@@ -85,7 +88,8 @@ class RealStartTest : public QObject {
             p.kill();
         s.exitCode = p.exitCode();
         s.exitStatus = p.exitStatus();
-        s.errors = QString::fromLocal8Bit(p.readAllStandardError());
+        s.errors = QString::fromLocal8Bit(p.readAllStandardError()) +
+                   QStringLiteral(" (exit %1)").arg(p.exitCode());
         return s;
     }
 

@@ -135,10 +135,12 @@ TEST_P(BadInputTest, IsRefusedAndLeftUnchanged) {
     const QString path = dir_.filePath(QStringLiteral("data.dat"));
     ASSERT_TRUE(input.make(path));
     auto check = [&] {
-        if (input.readOnlyFile)
+        if (input.readOnlyFile) {
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
-        if (input.readOnlyFolder)
+        }
+        if (input.readOnlyFolder) {
             ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
 
         const bool existed = QFile::exists(path);
         const QByteArray before = fileBytes(path);

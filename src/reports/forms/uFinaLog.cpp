@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -145,6 +146,8 @@ void TFinaLogPage::buildControls() {
     lbFinaBatchSum_ = new QLabel(this);
     lbFinaBatchSum_->setObjectName(QStringLiteral("lbFinaBatchSum"));
     lbFinaBatchSum_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long totals (several currencies, every kind of business) wrap instead of widening the window.
+    lbFinaBatchSum_->setWordWrap(true);
 
     gridFinaBatch_ = makeGrid("gridFinaBatch", JournalStyle::Account, env_.settings, env_.db, this);
     gridBusiBatch_ = makeGrid("gridBusiBatch", JournalStyle::Business, env_.settings, env_.db, this);
@@ -155,6 +158,14 @@ void TFinaLogPage::buildControls() {
             if (currentGrid()->model()->rowCount() > 0)
                 Q_EMIT detailRequested(row, at);
         });
+    }
+
+    for (store::DataGrid* grid : {gridFinaBatch_, gridBusiBatch_})
+        grid->horizontalHeader()->setStretchLastSection(true); // the columns follow the window
+    // Account names of any length: the combos keep their width, the list shows the whole name.
+    for (QComboBox* combo : {cbFinaItemAcct_, cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(6);
     }
 
     auto* filters = new QHBoxLayout;
