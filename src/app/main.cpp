@@ -72,6 +72,8 @@ private:
 };
 
 int g_signalPipe[2] = {-1, -1};
+QPointer<QWidget> g_window;
+bool g_terminated = false;
 
 void onTerminate(int) {
     const char byte = 1;
@@ -79,16 +81,20 @@ void onTerminate(int) {
 }
 
 // A logout or `kill` closes the window the orderly way: pick-lists saved, closing copy taken.
-void closeOnTerminate(QWidget* window) {
+// Installed before the window is made, so a `kill` during the start (a message box of stage 1
+// open) also ends the program in order.
+void closeOnTerminate() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
         char byte;
         [[maybe_unused]] auto n = ::read(g_signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
-        window->close();
-        QCoreApplication::quit();
+        g_terminated = true;
+        if (g_window)
+            g_window->close();
+        QCoreApplication::quit(); // also ends a message box's loop
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;
@@ -103,6 +109,7 @@ void closeOnTerminate(QWidget* window) {
 
 int main(int argc, char** argv) {
     TavenorApplication app(argc, argv);
+    closeOnTerminate();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args == QStringList{QStringLiteral("system"), QStringLiteral("ipclient")})
         return 0; // the online tools are not part of this program
@@ -143,8 +150,11 @@ int main(int argc, char** argv) {
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                          &tavenor::app::TfrmMain::showFromTray);
-        closeOnTerminate(&window);
-        app.mainWindow = &window;
+        app.mainWindow = g_window = &window;
+        if (g_terminated) { // killed while the start still ran
+            window.close();
+            return 0;
+        }
         window.show();
         return app.exec();
     } catch (const tavenor::store::DbError& e) {

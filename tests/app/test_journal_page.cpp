@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,8 @@ private Q_SLOTS:
         journal_->markRebuild();
         journal_->enterPage();
         journal_->setStyle(reports::JournalStyle::Business);
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->width(), 1024);
         journal_->setStyle(reports::JournalStyle::Account);
         for (int page = 1; page <= 5; ++page)
             window_->showPage(page);

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY2(area.contains(form->frameGeometry()),
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->frameGeometry().x()).arg(form->frameGeometry().y())
                                 .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())));
-        QCOMPARE(form->size(), form->sizeHint());
+        QCOMPARE(form->size(), form->sizeHint().expandedTo(form->minimumSize())); // not stretched
         auto* name = form->findChild<QComboBox*>(QStringLiteral("cbFinaName"));
         QVERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == name ||
                                                 name->isAncestorOf(QApplication::focusWidget())));

@@ -271,15 +271,14 @@ private Q_SLOTS:
         TFinaBatchSimpleForm* form = simple();
         QVERIFY(form->openNew(kFinaPayKind));
         QCOMPARE(focusedField(), QStringLiteral("FinaItemComboBox1"));
-        auto* itemText = qobject_cast<QLineEdit*>(focused());
-        QVERIFY(itemText);
+        auto* combo = form->findChild<TQuickFindCombo*>(QStringLiteral("FinaItemComboBox1"));
+        QVERIFY(combo && combo->lineEdit());
+        QLineEdit* itemText = combo->lineEdit();
         QInputMethodEvent pre(QStringLiteral("can"), {});
-        QApplication::sendEvent(itemText, &pre);
+        QApplication::sendEvent(focused(), &pre);
         QCOMPARE(itemText->text(), QString()); // the preedit is not text yet
         compose(QStringLiteral("canyin"), QStringLiteral("餐饮"));
         QCOMPARE(itemText->text(), QStringLiteral("餐饮"));
-        auto* combo = form->findChild<TQuickFindCombo*>(QStringLiteral("FinaItemComboBox1"));
-        QVERIFY(combo);
         auto* completer = combo->findChild<QCompleter*>();
         QAbstractItemView* list = completer ? completer->popup() : nullptr;
         QVERIFY(list && list->model()->rowCount() > 0);

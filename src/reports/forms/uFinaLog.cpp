@@ -163,9 +163,9 @@ void TFinaLogPage::buildControls() {
     for (store::DataGrid* grid : {gridFinaBatch_, gridBusiBatch_})
         grid->horizontalHeader()->setStretchLastSection(true); // the columns follow the window
     // Account names of any length: the combos keep their width, the list shows the whole name.
-    for (QComboBox* combo : {cbFinaItemAcct_, cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
+    for (QComboBox* combo : {cbFinaLog_, cbFinaItemAcct_, cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(6);
+        combo->setMinimumContentsLength(4);
     }
 
     auto* filters = new QHBoxLayout;
@@ -179,10 +179,14 @@ void TFinaLogPage::buildControls() {
     filters->addWidget(dtAcct1_);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
     filters->addWidget(dtAcct2_);
-    filters->addWidget(cbFinaItemAcct_);
-    filters->addWidget(cbFinaInfoAcct_);
-    filters->addWidget(cbFinaInfoAcct2_);
-    filters->addWidget(cbOnlyMyAcct_);
+    // The kind and account filters get a row of their own, so both styles fit a 1024-pixel
+    // window beside the side bar.
+    auto* accountFilters = new QHBoxLayout;
+    accountFilters->addWidget(cbFinaItemAcct_);
+    accountFilters->addWidget(cbFinaInfoAcct_);
+    accountFilters->addWidget(cbFinaInfoAcct2_);
+    accountFilters->addWidget(cbOnlyMyAcct_);
+    accountFilters->addStretch();
     filters->addStretch();
     grids_ = new QStackedLayout;
     grids_->addWidget(gridFinaBatch_);
@@ -190,6 +194,7 @@ void TFinaLogPage::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(filters);
+    layout->addLayout(accountFilters);
     layout->addLayout(grids_, 1);
     layout->addWidget(lbFinaBatchSum_);
 }
@@ -271,12 +276,15 @@ void TFinaLogPage::fillAccountCombos() {
     const bool wasQuiet = quiet_;
     quiet_ = true;
     for (QComboBox* combo : {cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
+        // The account the user chose stays chosen while it is listed: a visit of the page (an
+        // entry window opening, 修改) keeps the journal's filter.
+        const QVariant chosen = combo->currentData();
         combo->clear();
         combo->addItem(combo == cbFinaInfoAcct_ ? QStringLiteral("所有账户") : QStringLiteral("所有对方"),
                        kAllValue);
         for (const ledger::AccountRow& a : env_.dicts.dicFinaInfo)
             combo->addItem(a.name, QString::number(a.finaId));
-        combo->setCurrentIndex(0);
+        combo->setCurrentIndex(std::max(0, combo->findData(chosen)));
     }
     quiet_ = wasQuiet;
 }

@@ -100,13 +100,16 @@ bool TDockHost::keyPressed(QWidget* window, QKeyEvent* key) {
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    if (!focus || !window->isAncestorOf(focus) || !focus->isVisible())
+    // The window's own focus field also while another window is active (a test, a tool window).
+    if (!focus || !window->isAncestorOf(focus))
+        focus = window->focusWidget();
+    if (focus && !focus->isVisible())
         return false;
     if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
         button->click();
         return true;
     }
-    if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+    if (focus && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)))
         return false;
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->isDefault() && b->isVisible() && b->isEnabled()) {
