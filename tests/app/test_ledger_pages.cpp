@@ -147,8 +147,9 @@ private Q_SLOTS:
                                 .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())));
         QCOMPARE(form->size(), form->sizeHint().expandedTo(form->minimumSize())); // not stretched
         auto* name = form->findChild<QComboBox*>(QStringLiteral("cbFinaName"));
-        QVERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == name ||
-                                                name->isAncestorOf(QApplication::focusWidget())));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == name || name->isAncestorOf(focus)),
+                 focus ? qPrintable(focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()) : "none");
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zhangsan"));
         QCOMPARE(name->currentText(), QStringLiteral("zhangsan"));
         form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();

@@ -32,6 +32,9 @@ void AccountEditorRoute::openForPicker(int finaTypeId) {
     store::placeOnScreen(editor_, owner);
     editor_->raise();
     editor_->activateWindow();
+    // The field the dialog chose (the name) takes the typing now that its window is active.
+    if (QWidget* field = editor_->focusWidget())
+        field->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool AccountEditorRoute::eventFilter(QObject* watched, QEvent* event) {
