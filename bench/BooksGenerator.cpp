@@ -2,11 +2,13 @@
 
 #include "store/ConfigStore.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 #include "store/Template.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -445,6 +447,49 @@ private:
     std::int64_t batches_ = 0, details_ = 0;
 };
 
+// Ten years of diary notes: one per day, per week (its Monday), per month and per year, each
+// text a few hundred characters of everyday phrases; about a third of the notes hold facts
+// only or a plan only, as people write them.
+std::int64_t writeDiaryNotes(const QSqlDatabase& db, Random& random, const QDate& firstDay,
+                             const QDate& lastDay) {
+    static const char* const phrases[] = {
+        "今天记账", "早上买菜花了不少钱", "M1 交房租", "M2 给家里打电话", "存了一笔定期", "工资到账",
+        "超市打折，多买了些米和油", "孩子的学费要准备", "还了信用卡", "晚上和朋友吃饭", "计划少喝奶茶",
+        "这周开销比上周多", "看了理财的书，记下几条", "下个月要交保险", "年终总结：收入稳定，支出偏多"};
+    auto text = [&] {
+        QString t;
+        const int length = 150 + int(random.below(250));
+        while (t.size() < length) {
+            t += QString::fromUtf8(phrases[random.below(std::size(phrases))]);
+            t += random.chance(0.2) ? QStringLiteral("\n") : QStringLiteral("，");
+        }
+        return t;
+    };
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO tLogInfo(LogType, LogDate, LogText, LogText2) VALUES (?, ?, ?, ?)"));
+    std::int64_t notes = 0;
+    auto note = [&](int type, const QDate& day) {
+        const double shape = random.unit();
+        insert.addBindValue(type);
+        insert.addBindValue(store::Moment::startOf(day).toString());
+        insert.addBindValue(shape < 0.15 ? QVariant() : QVariant(text()));
+        insert.addBindValue(shape > 0.85 ? QVariant() : QVariant(text()));
+        if (!insert.exec())
+            throw store::DbError(insert.lastError().text());
+        ++notes;
+    };
+    for (QDate d = firstDay; d <= lastDay; d = d.addDays(1)) {
+        note(1, d);
+        if (d.dayOfWeek() == 1)
+            note(2, d);
+        if (d.day() == 1)
+            note(3, d);
+        if (d.dayOfYear() == 1)
+            note(4, d);
+    }
+    return notes;
+}
+
 } // namespace
 
 BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
@@ -469,6 +514,8 @@ BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
             written = target;
         }
         writer.finish(summary);
+        // After the batches, so the same seed gives the same batches as before.
+        summary.diaryNotes = writeDiaryNotes(db, random, summary.firstDay, summary.lastDay);
         tx.commit();
     } catch (...) {
         store::closeDatabase(db);

@@ -12,6 +12,8 @@
 // account's balance right after it and dFinaInfo.CurBal the sum of its batches, all summed
 // exactly as Money; the counters of dIDInfo stand at the last numbers handed out.
 //
+// Diary notes (tLogInfo) cover the same years: one per day, week, month and year.
+//
 // The same options and seed give the same books.
 
 #include <QDate>
@@ -32,6 +34,7 @@ struct BooksSummary {
     std::int64_t details = 0;
     std::int64_t transfers = 0;
     int accounts = 0;
+    std::int64_t diaryNotes = 0; // tLogInfo: a day, week, month and year note for every period
     QDate firstDay;
     QDate lastDay;
 };

@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         const tavenor::bench::BooksSummary s = tavenor::bench::generateBooks(out, options);
-        std::printf("%s: %lld batches (%lld transfers), %lld details, %d accounts, %s to %s, "
-                    "%.1f s\n",
+        std::printf("%s: %lld batches (%lld transfers), %lld details, %d accounts, %lld diary notes, "
+                    "%s to %s, %.1f s\n",
                     qPrintable(out), (long long)s.batches, (long long)s.transfers,
-                    (long long)s.details, s.accounts, qPrintable(s.firstDay.toString(Qt::ISODate)),
+                    (long long)s.details, s.accounts, (long long)s.diaryNotes,
+                    qPrintable(s.firstDay.toString(Qt::ISODate)),
                     qPrintable(s.lastDay.toString(Qt::ISODate)), timer.elapsed() / 1000.0);
         if (plain) {
             // The same steps as tavenor-cli export-plain.

@@ -261,6 +261,13 @@ const QList<CliCommand>& cliCommands() {
          cmdInitials, false},
         {"lunar", "lunar [DATE…]        the Chinese calendar of dates YYYY-MM-DD, one line each (stdin without DATE)",
          cmdLunar, false},
+        {"diary", "diary set|show|search|export|weeks   the notes of the 记事 page:\n"
+                  "                       set --kind 日记|周记|月记|年记 --date D [--plan T] [--facts T]   prints the stored LogDate or \"deleted\"\n"
+                  "                       show --kind K --date D [--today D]   the title, the plan and the facts\n"
+                  "                       search TEXT   the notes holding TEXT: 类型, 日期\n"
+                  "                       export --from D --to D --kinds 日记,… --content 计划愿景,事实总结 --out FILE\n"
+                  "                       weeks --year Y   the week list of a year",
+         cmdDiary},
     };
     return commands;
 }

@@ -11,4 +11,8 @@ namespace tavenor::cli {
 // fields are 0 and empty.
 int cmdLunar(CliContext& ctx);
 
+// diary set|show|search|export|weeks: the notes of the 记事 page (see the usage text). `set`
+// takes the data file's lock itself; the other subcommands only read.
+int cmdDiary(CliContext& ctx);
+
 } // namespace tavenor::cli

@@ -2,6 +2,7 @@
 // inspection leaves the file as it was.
 #include "../store/TestDataFile.h"
 #include "LockHolder.h"
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "store/StoredForm.h"
 
@@ -11,31 +12,9 @@
 namespace tavenor::store::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args, const QString& programFolder = QString(),
-              QString standardInput = QString()) {
-    CliRun run;
-    QTextStream in(&standardInput, QIODevice::ReadOnly);
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = cli::runCli(args, programFolder, in, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
-
 class CliTest : public DataFileTest {
 protected:
-    CliRun cli(QStringList args) {
-        args.prepend(dataPath());
-        args.prepend(QStringLiteral("--data"));
-        return runCli(args);
-    }
+    CliRun cli(const QStringList& args) { return runCliOn(dataPath(), args); }
 };
 
 TEST_F(CliTest, InfoNamesVersionTitleAndRowCounts) {

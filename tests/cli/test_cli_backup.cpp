@@ -5,6 +5,7 @@
 #include "../support/DamagedBooks.h"
 #include "app/Backup.h"
 #include "LockHolder.h"
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "ledger/Accounts.h"
 #include "store/DataFile.h"
@@ -17,12 +18,6 @@
 
 namespace tavenor::store::test {
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
 
 class CliBackupTest : public DataFileTest {
 public:
@@ -41,18 +36,7 @@ protected:
         ::umount2(QFile::encodeName(pathIn(QStringLiteral("full"))).constData(), MNT_DETACH);
         DataFileTest::TearDown();
     }
-    CliRun cli(const QStringList& args) {
-        CliRun run;
-        QString none;
-        QTextStream in(&none, QIODevice::ReadOnly);
-        QTextStream out(&run.out);
-        QTextStream err(&run.err);
-        run.status = cli::runCli(QStringList{QStringLiteral("--data"), dataPath()} + args, QString(),
-                                 in, out, err);
-        out.flush();
-        err.flush();
-        return run;
-    }
+    CliRun cli(const QStringList& args) { return runCliOn(dataPath(), args); }
     QString bakdata() const { return pathIn(QStringLiteral("xdg/Tavenor/FinaData/bakdata")); }
 
     QByteArray oldDataHome_;
