@@ -5,9 +5,11 @@
 #include "forms/JournalPage.h"
 #include "forms/QueryPage.h"
 #include "forms/BackupActions.h"
+#include "forms/DiaryPage.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
+#include "store/ChangeHub.h"
 #include "store/Database.h"
 #include "store/forms/GridOutput.h"
 #include "uDataModule.h"
@@ -147,6 +149,10 @@ int main(int argc, char** argv) {
         const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
         tavenor::app::installJournalPage(window, dm, &ledgerWindows);
         tavenor::app::installQueryPage(window, dm, &ledgerWindows);
+        // Until the data module owns the change hub, the diary's views are told by a hub of their
+        // own that watches nothing: they reload when they open a period or run a search.
+        tavenor::store::ChangeHub diaryHub;
+        tavenor::app::installDiaryPage(window, dm, diaryHub);
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                          &tavenor::app::TfrmMain::showFromTray);

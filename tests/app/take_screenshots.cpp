@@ -8,20 +8,25 @@
 #include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/DiaryPage.h"
 #include "app/forms/JournalPage.h"
 #include "app/forms/LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "store/AppPaths.h"
+#include "store/ChangeHub.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 
@@ -47,11 +52,14 @@ int main(int argc, char** argv) {
     app::TfrmMain window(dm, app::standardHooks(), &prompts);
     const auto ledgerWindows = app::installLedgerPages(window, dm);
     reports::TFinaLogPage* journal = app::installJournalPage(window, dm, &ledgerWindows);
+    store::ChangeHub hub;
+    app::installDiaryPage(window, dm, hub);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
     if (!finished.wait(60000) || !dm.started)
         return 1;
+    hub.attach(dm.conn());
     bool ok = tavenor::testing::saveScreenshot(&window, out, QStringLiteral("login"));
 
     window.findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
@@ -92,6 +100,27 @@ int main(int argc, char** argv) {
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("items"));
     window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("password"));
+    // The 记事 page with today's note being written, then its month as a calendar.
+    window.navPage(4)->selectItem(QStringLiteral("LogInfoAction"));
+    if (auto* plan = window.findChild<QPlainTextEdit*>(QStringLiteral("RzDBMemo7"))) {
+        plan->setPlainText(QStringLiteral("M1 交房租\nM2 给爸妈打电话\nM4 整理书架"));
+        window.findChild<QPlainTextEdit*>(QStringLiteral("RzDBMemo5"))
+            ->setPlainText(QStringLiteral("房租已交；电话打了半小时。\n午饭 25 元，比预算少。"));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("diary"));
+        // The memo viewer on the plan box (a double click), pictured, then closed with "OK".
+        QTimer::singleShot(300, [&] {
+            if (QWidget* viewer = QApplication::activeModalWidget()) {
+                ok &= tavenor::testing::saveScreenshot(viewer, out, QStringLiteral("diary-memo"));
+                if (auto* button = viewer->findChild<QPushButton*>(QStringLiteral("btnOK")))
+                    button->click();
+            }
+        });
+        QTest::mouseDClick(plan->viewport(), Qt::LeftButton);
+        window.findChild<QRadioButton*>(QStringLiteral("rbDiaryCalendar"))->click();
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("diary-calendar"));
+        window.findChild<QRadioButton*>(QStringLiteral("rbDiaryPlain"))->click();
+    }
+    hub.detach();
     app::postMainMessage(&window, app::MainMessage::FuncRight);
     QCoreApplication::processEvents();
     if (auto* rights = window.findChild<app::TFuncRightForm*>())

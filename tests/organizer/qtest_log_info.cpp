@@ -173,6 +173,26 @@ private Q_SLOTS:
         QVERIFY(!child<QListWidget>(page_, "listDay01")->item(10)->font().bold());
     }
 
+    void theWindowLosingFocusOrMinimisedSavesAtOnce_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("deactivated") << 0;
+        QTest::newRow("minimised") << 1;
+    }
+    void theWindowLosingFocusOrMinimisedSavesAtOnce() {
+        QFETCH(int, how);
+        auto* plan = child<QPlainTextEdit>(page_, "RzDBMemo7");
+        testing::typeText(plan, QStringLiteral("马上存"));
+        QCOMPARE(rows(), 0);
+        if (how == 0) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(host_.get(), &deactivate);
+        } else {
+            host_->setWindowState(Qt::WindowMinimized);
+        }
+        QCOMPARE(rows(), 1);
+        QCOMPARE(loadNote(db_, LogKind::Day, kToday).plan, QStringLiteral("马上存"));
+    }
+
     void leavingTheBoxOrThePeriodSavesAtOnceAndEmptyNotesGo() {
         auto* facts = child<QPlainTextEdit>(page_, "RzDBMemo5");
         facts->setFocus();

@@ -37,8 +37,11 @@ TLogCalendar::TLogCalendar(const QSqlDatabase& db, store::UserPrompts& prompts, 
     panel_ = new QWidget;
     panel_->setObjectName(QStringLiteral("panelCalendar"));
     auto* outer = new QVBoxLayout(panel_);
+    outer->setContentsMargins(4, 4, 4, 4);
     grid_ = new QGridLayout;
-    grid_->setSpacing(4);
+    // Seven cells of 100 fit the page beside the choosers.
+    grid_->setHorizontalSpacing(2);
+    grid_->setVerticalSpacing(4);
     outer->addLayout(grid_);
     outer->addStretch(1);
     setWidget(panel_);

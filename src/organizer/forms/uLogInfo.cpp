@@ -82,7 +82,7 @@ void TLogInfoPage::build() {
 
     // The left column: kinds, choosers, display style, search and export.
     auto* left = new QWidget(this);
-    left->setFixedWidth(210);
+    left->setFixedWidth(190);
     auto* l = new QVBoxLayout(left);
     l->setContentsMargins(0, 0, 0, 0);
     auto* kinds = new QGridLayout;
@@ -104,47 +104,32 @@ void TLogInfoPage::build() {
                 kindClicked();
         });
 
-    panelLogDay_ = named(new QWidget(left), "panelLogDay");
-    {
-        auto* v = new QVBoxLayout(panelLogDay_);
+    // A chooser panel: an optional row of combos over its list.
+    auto chooser = [left](const char* panel, QList<QComboBox**> combos, const char* const comboNames[],
+                          QListWidget** list, const char* listName) {
+        auto* p = named(new QWidget(left), panel);
+        auto* v = new QVBoxLayout(p);
         v->setContentsMargins(0, 0, 0, 0);
         auto* h = new QHBoxLayout;
-        cbYear01_ = named(new QComboBox(panelLogDay_), "cbYear01");
-        cbMonth01_ = named(new QComboBox(panelLogDay_), "cbMonth01");
-        for (int m = 1; m <= 12; ++m)
-            cbMonth01_->addItem(dayChooserMonthText(m));
-        h->addWidget(cbYear01_);
-        h->addWidget(cbMonth01_);
+        for (int i = 0; i < combos.size(); ++i) {
+            *combos[i] = named(new QComboBox(p), comboNames[i]);
+            h->addWidget(*combos[i]);
+        }
         v->addLayout(h);
-        listDay01_ = named(new QListWidget(panelLogDay_), "listDay01");
-        v->addWidget(listDay01_, 1);
-    }
-    panelLogWeek_ = named(new QWidget(left), "panelLogWeek");
-    {
-        auto* v = new QVBoxLayout(panelLogWeek_);
-        v->setContentsMargins(0, 0, 0, 0);
-        cbYear02_ = named(new QComboBox(panelLogWeek_), "cbYear02");
-        listWeek02_ = named(new QListWidget(panelLogWeek_), "listWeek02");
-        v->addWidget(cbYear02_);
-        v->addWidget(listWeek02_, 1);
-    }
-    panelLogMonth_ = named(new QWidget(left), "panelLogMonth");
-    {
-        auto* v = new QVBoxLayout(panelLogMonth_);
-        v->setContentsMargins(0, 0, 0, 0);
-        cbYear03_ = named(new QComboBox(panelLogMonth_), "cbYear03");
-        listMonth03_ = named(new QListWidget(panelLogMonth_), "listMonth03");
-        for (int m = 1; m <= 12; ++m)
-            listMonth03_->addItem(monthEntryText(m));
-        v->addWidget(cbYear03_);
-        v->addWidget(listMonth03_, 1);
-    }
-    panelLogYear_ = named(new QWidget(left), "panelLogYear");
-    {
-        auto* v = new QVBoxLayout(panelLogYear_);
-        v->setContentsMargins(0, 0, 0, 0);
-        listYear_ = named(new QListWidget(panelLogYear_), "listYear");
-        v->addWidget(listYear_, 1);
+        *list = named(new QListWidget(p), listName);
+        v->addWidget(*list, 1);
+        return p;
+    };
+    static const char* const dayCombos[] = {"cbYear01", "cbMonth01"};
+    static const char* const weekCombos[] = {"cbYear02"};
+    static const char* const monthCombos[] = {"cbYear03"};
+    panelLogDay_ = chooser("panelLogDay", {&cbYear01_, &cbMonth01_}, dayCombos, &listDay01_, "listDay01");
+    panelLogWeek_ = chooser("panelLogWeek", {&cbYear02_}, weekCombos, &listWeek02_, "listWeek02");
+    panelLogMonth_ = chooser("panelLogMonth", {&cbYear03_}, monthCombos, &listMonth03_, "listMonth03");
+    panelLogYear_ = chooser("panelLogYear", {}, nullptr, &listYear_, "listYear");
+    for (int m = 1; m <= 12; ++m) {
+        cbMonth01_->addItem(dayChooserMonthText(m));
+        listMonth03_->addItem(monthEntryText(m));
     }
     fillYears(cbYear01_);
     fillYears(cbYear02_);

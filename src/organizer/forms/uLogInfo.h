@@ -13,6 +13,7 @@
 // change hub.
 
 #include "organizer/Diary.h"
+#include "uLogQuery.h"
 
 #include <QDate>
 #include <QPointer>
@@ -46,7 +47,6 @@ class TDateMenu;
 namespace tavenor::organizer {
 
 class TLogCalendar;
-class TLogQueryForm;
 
 struct TDiaryEnv {
     QSqlDatabase db;
@@ -156,7 +156,7 @@ private:
     QPlainTextEdit* memoPlan_;  // RzDBMemo7
     QPlainTextEdit* memoFacts_; // RzDBMemo5
     TLogCalendar* calendar_;
-    TLogQueryForm* results_ = nullptr;
+    QPointer<TLogQueryForm> results_;
 
     QFrame* panelLogExport_;
     QToolButton* btnLogDate_;
