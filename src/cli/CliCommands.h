@@ -10,6 +10,10 @@
 
 namespace tavenor::cli {
 
+// A date option or argument that is not a date (the expected form in the message).
+inline const QString kMsgCliBadMoment = QStringLiteral("日期格式不对：%1（应为 YYYY-MM-DD HH:MM:SS）");
+inline const QString kMsgCliBadDay = QStringLiteral("日期格式不对：%1（应为 YYYY-MM-DD）");
+
 struct CliContext {
     QString dataFile;
     QStringList args; // the words after the command name

@@ -109,7 +109,7 @@ int cmdBusiness(CliContext& ctx) {
         } else if (option == QLatin1String("--date")) {
             d.busiDate = store::parseSqlDateTime(value);
             if (!d.busiDate.isValid())
-                return refuse(QStringLiteral("日期格式不对：%1").arg(value));
+                return refuse(kMsgCliBadMoment.arg(value));
         } else if (option == QLatin1String("--memo")) {
             d.myMemo = value;
         } else {
@@ -118,13 +118,17 @@ int cmdBusiness(CliContext& ctx) {
     }
     if (amount2.isEmpty())
         amount2 = amount1;
-    for (const auto& [text, target] : {std::pair{amount1, &d.occurBal}, std::pair{amount2, &d.occurBal2}}) {
+    const SpeciKind& kind = speciKind(d.busiProp);
+    for (const auto& [text, target, label] :
+         {std::tuple{amount1, &d.occurBal, kind.destAmountLabel()},
+          std::tuple{amount2, &d.occurBal2, kind.srcAmountLabel()}}) {
         if (text.isEmpty())
             continue; // left 0: refused below with the kind's own message
-        const std::optional<Money> parsed = Money::parse(text);
-        if (!parsed)
-            return refuse(QStringLiteral("金额必须是数字：%1").arg(text));
-        *target = *parsed;
+        const store::AmountRules rules = speciAmountRules(label);
+        const store::ParsedAmount parsed = store::parseAmount(text, rules);
+        if (!parsed.ok())
+            return refuse(store::amountProblemText(parsed.problem, rules) + QLatin1Char(' ') + text);
+        *target = parsed.value;
     }
 
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
@@ -222,7 +226,7 @@ int cmdAdjust(CliContext& ctx) {
     if (o->contains(QStringLiteral("--date"))) {
         d.day = QDate::fromString(o->value(QStringLiteral("--date")), QStringLiteral("yyyy-MM-dd"));
         if (!d.day.isValid())
-            return refuse(QStringLiteral("日期格式不对：%1").arg(o->value(QStringLiteral("--date"))));
+            return refuse(kMsgCliBadDay.arg(o->value(QStringLiteral("--date"))));
     }
     const ParsedTarget target = parseCorrectionTarget(o->value(QStringLiteral("--balance")));
     if (!target.value)
@@ -232,8 +236,12 @@ int cmdAdjust(CliContext& ctx) {
     if (edit) {
         const std::optional<CorrectionStart> start = loadCorrection(db, d.batchNo);
         if (!start) {
+            // The posting says why: no such batch, or not one this command changes.
+            if (!d.day.isValid())
+                d.day = QDate::currentDate();
+            const PostingOutcome r = postCorrection(db, d);
             store::closeDatabase(db);
-            return refuse(kMsgNotCorrection);
+            return refuse(r.ok() ? kMsgNotCorrection : r.refusal);
         }
         if (!d.day.isValid())
             d.day = start->busiDate.date();

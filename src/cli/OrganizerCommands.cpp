@@ -17,7 +17,7 @@ int cmdLunar(CliContext& ctx) {
         const QString trimmed = input.trimmed();
         const QDate date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid() || trimmed.size() != 10) {
-            ctx.err << "tavenor-cli: not a date (YYYY-MM-DD): " << input << '\n';
+            ctx.err << "tavenor-cli: " << kMsgCliBadDay.arg(input) << '\n';
             return false;
         }
         const LunarDay d = lunarDay(date);

@@ -28,7 +28,7 @@ QString draftFromArgs(const QStringList& args, FinaBatchDraft& draft) {
         } else if (option == QLatin1String("--date")) {
             draft.busiDate = store::parseSqlDateTime(value.trimmed());
             if (!draft.busiDate.isValid())
-                return QStringLiteral("not a date \"YYYY-MM-DD HH:MM:SS\": %1").arg(value);
+                return kMsgCliBadMoment.arg(value);
         } else if (option == QLatin1String("--memo")) {
             draft.memo = value;
         } else if (option == QLatin1String("--line")) {
@@ -44,7 +44,7 @@ QString draftFromArgs(const QStringList& args, FinaBatchDraft& draft) {
                 return QStringLiteral("not an item number: %1").arg(value.left(first));
             const QString amountText =
                 second < 0 ? value.mid(first + 1) : value.mid(first + 1, second - first - 1);
-            const store::AmountRules rules{kEntryAmountDecimals, true};
+            const store::AmountRules rules = store::entryAmountRules();
             const store::ParsedAmount amount = store::parseAmount(amountText, rules);
             if (!amount.ok())
                 return store::amountProblemText(amount.problem, rules) + QStringLiteral(" ") +

@@ -185,7 +185,7 @@ const QList<PageDef>& pages() {
 QString cellText(const store::GridColumn& c, const QSqlQuery& q) {
     const QVariant v = q.value(c.field);
     if (c.field == QLatin1String("FinaItemType"))
-        return businessTypeCell(v);
+        return businessTypeCell(v, q.value(QStringLiteral("BatchName")).toString());
     return plainCell(v, c);
 }
 

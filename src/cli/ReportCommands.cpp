@@ -31,7 +31,7 @@ const char* const kJournalUsage =
 QString cellText(JournalStyle style, const store::GridColumn& c, const QSqlQuery& q) {
     const QVariant v = q.value(c.field);
     if (c.field == QLatin1String("FinaItemType"))
-        return journalTypeText(style, v,
+        return journalTypeText(style, q.value(QStringLiteral("ShowType")),
                                style == JournalStyle::Account ? q.value(QStringLiteral("SpeciID")) : QVariant());
     if (c.field == QLatin1String("FinaTypeID"))
         return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());

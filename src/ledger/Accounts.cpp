@@ -1,5 +1,7 @@
 #include "Accounts.h"
 
+#include "LedgerText.h"
+
 #include "BalanceEngine.h"
 #include "store/ConfigStore.h"
 #include "store/AmountInput.h"
@@ -142,9 +144,11 @@ ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, cons
         !problem.isEmpty())
         return ActionResult::fail(problem);
     // An empty balance field reads as 0, as a null balance does. Full-width digits are read;
-    // a number beyond the range of the books has a message of its own.
-    const store::AmountRules rules{4, true};
-    const store::ParsedAmount typed = store::parseAmount(draft.balanceText, rules);
+    // a number beyond the range of the books has a message of its own. The field left as it
+    // showed the stored balance keeps that balance exactly (an older file's four decimals).
+    const store::AmountRules rules = store::balanceRules();
+    const store::ShownAmount shown{plainAmount(draft.oldBalance), draft.oldBalance};
+    const store::ParsedAmount typed = shown.read(draft.balanceText, rules);
     if (!typed.ok() && typed.problem != store::AmountProblem::Empty)
         return ActionResult::fail(typed.problem == store::AmountProblem::NotNumber
                                       ? kMsgBalanceNotNumber

@@ -19,7 +19,6 @@ using store::scalar;
 namespace {
 
 // A balance beyond this could no longer be added up exactly over a long history.
-const Money kMaxCorrectionBalance = Money::fromUnits(qint64(900'000'000'000) * Money::kScale);
 // Differences below a tenth of a cent are no change.
 constexpr qint64 kNegligibleUnits = 10;
 
@@ -278,26 +277,31 @@ std::optional<CorrectionStart> loadCorrection(const QSqlDatabase& db, int batchN
     return s;
 }
 
-ParsedTarget parseCorrectionTarget(const QString& text) {
+store::AmountRules correctionTargetRules() { return store::balanceRules(kCorrectionTargetLabel); }
+
+ParsedTarget parseCorrectionTarget(const QString& text, const store::ShownAmount& shown) {
     ParsedTarget r;
-    const std::optional<Money> v = Money::parse(text.trimmed());
-    if (!v) {
-        r.refusal = kMsgCorrectionNotNumber;
+    const store::AmountRules rules = correctionTargetRules();
+    const store::ParsedAmount v = shown.read(text, rules);
+    if (!v.ok()) {
+        // Nothing typed is no number either.
+        r.refusal = store::amountProblemText(
+            v.problem == store::AmountProblem::Empty ? store::AmountProblem::NotNumber : v.problem, rules);
         return r;
     }
-    if (absolute(*v) > kMaxCorrectionBalance) {
-        r.refusal = kMsgCorrectionRange.arg(kMaxCorrectionBalance.toString(0));
-        return r;
-    }
-    r.value = v;
+    r.value = v.value;
     return r;
 }
 
 PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, const QDateTime& now) {
     if (!d.day.isValid())
         return PostingOutcome::refused(kMsgCorrectionBadDate);
-    if (absolute(d.target) > kMaxCorrectionBalance)
-        return PostingOutcome::refused(kMsgCorrectionRange.arg(kMaxCorrectionBalance.toString(0)));
+    // A target shown untouched may carry the stored balance's four decimals; only a typed one
+    // is held to the field's decimals (by parseCorrectionTarget).
+    store::AmountRules rules = correctionTargetRules();
+    rules.decimals = 4;
+    if (const auto p = store::checkAmount(d.target, rules); p != store::AmountProblem::None)
+        return PostingOutcome::refused(store::amountProblemText(p, rules));
     const QString memo = d.memo.isEmpty() ? QStringLiteral(" ") : d.memo;
 
     if (d.batchNo == 0) {

@@ -7,6 +7,7 @@
 // running balances afterwards are those a full recomputation writes.
 
 #include "Posting.h"
+#include "store/AmountInput.h"
 #include "store/Money.h"
 
 #include <QDate>
@@ -98,12 +99,16 @@ struct CorrectionDraft {
 // key: the BatchNo written or changed; 0 when nothing needed writing.
 PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& draft,
                               const QDateTime& now = QDateTime::currentDateTime());
-// The target as typed: a number within range, else the message.
+// The target as typed, by the rule of a balance the user sets (store::balanceRules: negative
+// allowed, three decimals, within range), else the message. A text equal to what the dialog
+// showed gives back the value shown, exactly.
 struct ParsedTarget {
     std::optional<Money> value;
     QString refusal;
 };
-ParsedTarget parseCorrectionTarget(const QString& text);
+inline const QString kCorrectionTargetLabel = QStringLiteral("调整后余额");
+store::AmountRules correctionTargetRules();
+ParsedTarget parseCorrectionTarget(const QString& text, const store::ShownAmount& shown = {});
 
 // ---- The detail viewer ------------------------------------------------------------------
 

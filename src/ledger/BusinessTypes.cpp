@@ -26,6 +26,44 @@ QString businessTypeText(int code, int mode) {
     return QString::fromUtf8(texts[size_t(code)]);
 }
 
+namespace {
+// The loan businesses by batch name, with the code of their own-account batch.
+struct LoanBusiness {
+    const char* batchName;
+    int ownCode;
+};
+const LoanBusiness kLoanBusinesses[] = {
+    {"借出业务", 6}, {"借入业务", 5}, {"收款业务", 7}, {"付款业务", 8}};
+} // namespace
+
+int shownBusinessType(int code, const QString& batchName) {
+    if (code < 5 || code > 8)
+        return code;
+    for (const LoanBusiness& l : kLoanBusinesses)
+        if (batchName == QString::fromUtf8(l.batchName))
+            return l.ownCode;
+    return code;
+}
+
+QString shownBusinessTypeSql(const QString& alias) {
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QString sql = QStringLiteral("(CASE WHEN %1FinaItemType BETWEEN 5 AND 8 THEN CASE %1BatchName").arg(p);
+    for (const LoanBusiness& l : kLoanBusinesses)
+        sql += QStringLiteral(" WHEN '%1' THEN %2").arg(QString::fromUtf8(l.batchName)).arg(l.ownCode);
+    return sql + QStringLiteral(" ELSE %1FinaItemType END ELSE %1FinaItemType END)").arg(p);
+}
+
+QString countedBatchSql(int shownCode, const QString& alias) {
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    for (const LoanBusiness& l : kLoanBusinesses)
+        if (l.ownCode == shownCode)
+            return QStringLiteral("%1FinaItemType = %2 AND %1BatchName = '%3'")
+                .arg(p)
+                .arg(shownCode)
+                .arg(QString::fromUtf8(l.batchName));
+    return QStringLiteral("%1FinaItemType = %2").arg(p).arg(shownCode);
+}
+
 QString accountTypeText(int finaTypeId) {
     switch (finaTypeId) {
     case 1: return QStringLiteral("现金");
@@ -65,10 +103,10 @@ ChangeAmounts changeAmounts(int type, const QString& batchName, Money occurBal, 
         a.bankSave = converted;
     else if (type == 4 && batchName == QStringLiteral("取款业务"))
         a.bankTake = converted;
-    else if (type == 5 && batchName == QStringLiteral("借出业务"))
-        a.preOut = converted;
-    else if (type == 6 && batchName == QStringLiteral("借入业务"))
-        a.preIn = converted;
+    else if (type == 6 && batchName == QStringLiteral("借出业务"))
+        a.preOut = converted; // the money lent, as it left the user's own account
+    else if (type == 5 && batchName == QStringLiteral("借入业务"))
+        a.preIn = converted;  // the money borrowed, as it reached the user's own account
     return a;
 }
 

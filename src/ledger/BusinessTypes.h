@@ -19,6 +19,27 @@ using tavenor::Money;
 // of goods-bill batches (their SpeciID): 1 shows 11 as "付款" and 12 as "收款", 2 shows 11 as
 // "收款" and 12 as "付款"; 0 (every other list) the plain texts.
 QString businessTypeText(int code, int mode = 0);
+// ---- Loans read as what the user did ------------------------------------------------------
+// A loan or its repayment is a special business of two batches: one on the user's own cash or
+// bank account (its second account, "我方账户") and one on the other side's receivable or
+// payable account. Their stored codes follow each account's side (a lending is 5 on the
+// receivable and 6 on the cash account), so by the code alone one business would read 借入 on
+// one batch and 借出 on the other. Every list, label, total, query and statistic therefore
+// reads both batches of such a business as the code of its batch on the user's own account:
+//   借出业务 → 6 借出,  借入业务 → 5 借入,  收款业务 → 7 收款,  付款业务 → 8 付款;
+// and totals and statistics count each business once, by that own-account batch (the money
+// that left or reached the user). Every other batch reads as its stored code.
+
+// The code a batch reads as (types 5–8 of a loan business by its batch name, else `code`).
+int shownBusinessType(int code, const QString& batchName);
+// The same as an SQL expression over the columns FinaItemType and BatchName of `alias` ("a";
+// empty: unqualified); the batch names are the program's fixed texts.
+QString shownBusinessTypeSql(const QString& alias = {});
+// The SQL condition that picks the one batch standing for each business of shown code 5–8 (the
+// own-account batch: "a.FinaItemType = 6 AND a.BatchName = '借出业务'" for 6); for any other
+// code the plain "a.FinaItemType = code".
+QString countedBatchSql(int shownCode, const QString& alias = QStringLiteral("a"));
+
 // The text of an account type (现金, 银行, 应收款, 应付款, 资产); empty for others.
 QString accountTypeText(int finaTypeId);
 

@@ -100,7 +100,7 @@ ActionResult renameCurrency(const QSqlDatabase& db, qint64 rowId, QString name) 
 ActionResult setCurrencyRate(const QSqlDatabase& db, qint64 rowId, const QString& per100Text) {
     const std::optional<double> rate = parseRatePer100(per100Text);
     if (!rate)
-        return ActionResult::fail(kMsgRateNotNumber);
+        return ActionResult::fail(ratePer100Refusal(per100Text));
     store::Transaction tx(db);
     exec(db, QStringLiteral("UPDATE dCurInfo SET CurRate = ? WHERE ID = ? AND CurType > 0"),
          {*rate, rowId});
@@ -119,13 +119,20 @@ QString ratePer100Text(double rate) {
 }
 
 std::optional<double> parseRatePer100(const QString& text) {
-    bool ok = false;
-    // Full-width digits as Chinese input methods type them ("６８２").
-    const double per100 = store::normalizedNumberText(text).toDouble(&ok);
-    // A rate of zero or below would make every total in that currency vanish or flip sign.
-    if (!ok || !std::isfinite(per100) || per100 <= 0)
+    const store::ParsedAmount per100 = store::parseAmount(text, store::ratePer100Rules());
+    if (!per100.ok())
         return std::nullopt;
-    return per100 / 100;
+    return double(per100.value.units()) / double(100 * Money::kScale);
+}
+
+QString ratePer100Refusal(const QString& text) {
+    const store::AmountRules rules = store::ratePer100Rules();
+    const store::AmountProblem p = store::parseAmount(text, rules).problem;
+    // A rate of zero or below would make every total in that currency vanish or flip sign; the
+    // upper bound keeps converted sums inside what the totals can add up.
+    if (p == store::AmountProblem::OutOfRange || p == store::AmountProblem::TooManyDecimals)
+        return store::amountProblemText(p, rules);
+    return p == store::AmountProblem::None ? QString() : kMsgRateNotNumber;
 }
 
 } // namespace tavenor::ledger

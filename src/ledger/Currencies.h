@@ -74,7 +74,11 @@ void deleteCurrency(const QSqlDatabase& db, qint64 rowId);
 
 // The rate as the dialog shows it: for 100 units, plain number formatting (6.82 → "682").
 QString ratePer100Text(double rate);
-// The stored rate of a typed per-100 text; nothing when the text is not a positive number.
+// The stored rate of a typed per-100 text by store::ratePer100Rules (positive, four decimals,
+// at most kMaxRate 元 a unit); nothing when the rule refuses it.
 std::optional<double> parseRatePer100(const QString& text);
+// Why a typed per-100 text is refused: "汇率请输入大于0的数字！", or the rule's own words for a
+// rate too large or too fine; empty when it is accepted.
+QString ratePer100Refusal(const QString& text);
 
 } // namespace tavenor::ledger

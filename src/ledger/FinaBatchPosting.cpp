@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "LedgerText.h"
+#include "store/AmountInput.h"
 #include "store/ConfigStore.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -28,12 +29,27 @@ bool isIncome(int kind) { return kind == kFinaGetKind; }
 // Old files know a third item kind, "both"; the built-in items (未分类) carry kind 0.
 constexpr int kBothKinds = 3;
 
-// The items a line of this kind may use: undeleted items of the kind, of both kinds, and the
-// built-in ones.
+// The items a line of this kind may use, as the dialogs offer them: undeleted items (not
+// groups) of the kind or of both kinds, under an existing group, and the built-in "未分类".
+// A group, and the built-in "余额调整" that only balance corrections book, are not items to
+// book an income or expense on, whoever asks.
+// A group or a built-in item other than 未分类: there, but not an item to book on.
+bool itemIsNotBookable(const QSqlDatabase& db, int finaItemId) {
+    return finaItemId != store::kUnassignedItemID &&
+           scalar(db,
+                  QStringLiteral("SELECT 1 FROM dFinaItemInfo WHERE FinaItemID = ? AND IsDel = 0 AND "
+                                 "(FinaItemLevel = 1 OR FinaItemGroup = 0) LIMIT 1"),
+                  {finaItemId})
+               .isValid();
+}
+
 bool itemUsable(const QSqlDatabase& db, int finaItemId, int kind) {
+    if (finaItemId == store::kUnassignedItemID)
+        return true;
     return scalar(db,
-                  QStringLiteral("SELECT 1 FROM dFinaItemInfo WHERE FinaItemID = ? AND IsDel = 0 "
-                                 "AND FinaItemType IN (?, ?, 0) LIMIT 1"),
+                  QStringLiteral("SELECT 1 FROM dFinaItemInfo a INNER JOIN dFinaItemInfo b ON "
+                                 "a.FinaItemGroup = b.FinaItemID WHERE a.FinaItemID = ? AND "
+                                 "a.IsDel = 0 AND a.FinaItemType IN (?, ?) LIMIT 1"),
                   {finaItemId, kind, kBothKinds})
         .isValid();
 }
@@ -53,6 +69,13 @@ QString refusalOf(const QSqlDatabase& db, const FinaBatchDraft& d, Money& total)
     // The dialogs' own checks first, in their order ...
     if (d.finaId == 0)
         return kMsgNoAccount;
+    // Each amount against the field's rule, before the total that a refused amount would skew
+    // (a line of −5 is a negative amount, not a missing one). A line left empty is 0 here; the
+    // total says what that means.
+    const store::AmountRules rules = store::entryAmountRules();
+    for (qsizetype i = 0; i < d.lines.size(); ++i)
+        if (const auto p = store::checkAmount(d.lines[i].amount, rules); p != store::AmountProblem::None)
+            return (simple ? QString() : kMsgLinePrefix.arg(i + 1)) + store::amountProblemText(p, rules);
     const std::optional<Money> sum = draftTotal(d);
     if (!sum)
         return kMsgTotalOutOfRange;
@@ -79,7 +102,8 @@ QString refusalOf(const QSqlDatabase& db, const FinaBatchDraft& d, Money& total)
     for (qsizetype i = 0; i < d.lines.size(); ++i) {
         const FinaBatchLine& line = d.lines[i];
         if (!alreadyBooked.contains(line.finaItemId) && !itemUsable(db, line.finaItemId, d.kind))
-            return kMsgLineItemGone.arg(i + 1);
+            return (itemIsNotBookable(db, line.finaItemId) ? kMsgLineItemNotBookable : kMsgLineItemGone)
+                .arg(i + 1);
         if (characterCount(line.memo) > kMemoMaxChars)
             return kMsgLineNoteTooLong.arg(i + 1).arg(kMemoMaxChars);
     }

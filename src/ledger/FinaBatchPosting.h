@@ -17,6 +17,7 @@
 #include "Accounts.h"
 #include "BalanceEngine.h"
 #include "Posting.h"
+#include "store/AmountInput.h"
 #include "store/Money.h"
 #include "store/PickLists.h"
 
@@ -32,8 +33,8 @@ inline constexpr int kFinaGetKind = 1; // income
 inline constexpr int kFinaPayKind = 2; // expense
 inline constexpr int kBusinessInput = 1;
 inline constexpr int kSimpleInput = 2;
-// Amounts of the entry dialogs are typed with up to three decimals.
-inline constexpr int kEntryAmountDecimals = 3;
+// Amounts of the entry dialogs are typed with up to three decimals (store::entryAmountRules).
+inline constexpr int kEntryAmountDecimals = store::kMoneyDecimals;
 // FinaInfo slots of the two entry windows.
 inline constexpr int kIncomeAccountSlot = 1;
 inline constexpr int kExpenseAccountSlot = 2;
@@ -51,15 +52,16 @@ inline const QString kMsgContinueExpense = QStringLiteral("第[%1]次新增成�
 inline const QString kMsgNoItemChosen = QStringLiteral("没有选择收支项目！");
 inline const QString kMsgAccountClosed = QStringLiteral("该账户已销户，不能再记账！");
 inline const QString kMsgLineItemGone = QStringLiteral("第%1行的科目已不存在，请重新选择！");
+inline const QString kMsgLineItemNotBookable =
+    QStringLiteral("第%1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！");
 inline const QString kMsgLineNoteTooLong = QStringLiteral("第%1行的说明不能超过%2个字！");
-inline const QString kMsgMemoTooLong = QStringLiteral("备注不能超过%1个字！");
 inline const QString kMsgTotalOutOfRange =
     QStringLiteral("合计金额超出范围！金额不能超过9000亿（900000000000）。");
 inline const QString kMsgBalanceOutOfRange =
     QStringLiteral("记账后账户余额将超出范围（9000亿），不能保存！");
+// A line's own problem in the business dialog: "第2行：金额不能是负数！".
+inline const QString kMsgLinePrefix = QStringLiteral("第%1行：");
 inline const QString kMsgBadBusiDate = QStringLiteral("发生日期不正确！");
-// A memo holds at most what a memo field takes in the old data files.
-inline constexpr int kMemoMaxChars = 65535;
 
 struct FinaBatchLine {
     int finaItemId = 0;

@@ -16,6 +16,10 @@ namespace tavenor::ledger {
 // A posting that edits or removes a batch found it gone (another window or the CLI got there first).
 inline const QString kMsgBatchGone = QStringLiteral("这笔账务已不存在，可能已被删除！");
 
+// A memo holds at most what a memo field takes in the old data files; every posting checks it.
+inline constexpr int kMemoMaxChars = 65535;
+inline const QString kMsgMemoTooLong = QStringLiteral("备注不能超过%1个字！");
+
 struct PostingOutcome {
     QString refusal;           // the failing check's message; empty when posted
     int key = 0;               // the business key written or changed

@@ -2,7 +2,10 @@
 
 #include "Accounts.h"
 #include "BalanceEngine.h"
+#include "BusinessTypes.h"
 #include "Currencies.h"
+#include "LedgerText.h"
+#include "store/AmountInput.h"
 #include "store/ConfigStore.h"
 #include "store/Database.h"
 #include "store/PickLists.h"
@@ -149,6 +152,12 @@ QList<int> distinctAccounts(std::initializer_list<int> ids) {
 
 } // namespace
 
+store::AmountRules speciAmountRules(const QString& label) {
+    store::AmountRules rules = store::speciAmountRules();
+    rules.label = label;
+    return rules;
+}
+
 bool isSpeciKind(int busiProp) { return busiProp >= 1 && busiProp <= 8; }
 
 const SpeciKind& speciKind(int busiProp) {
@@ -160,12 +169,13 @@ const QList<int>& speciRadioOrder() {
     return order;
 }
 
-QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2) {
+QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2,
+                     double rate) {
     if (curType != curType2)
         return kSpeciCurrencyChange;
     const Money fee = speciKind(busiProp).destIncreases() ? occurBal2 - occurBal
                                                           : occurBal - occurBal2;
-    return kSpeciFeeText.arg(fee.toString(2));
+    return kSpeciFeeText.arg(convertAtRate(fee, rate).toString(2));
 }
 
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input,
@@ -201,11 +211,14 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
     if (QString m = checkAccount(db, *d.finaId2, kind.srcLabel, kind.srcTypes, storedFinaId2);
         !m.isEmpty())
         return PostingOutcome::refused(m);
-    const QString maxText = kSpeciMaxAmount.toString(0);
-    if (d.occurBal > kSpeciMaxAmount || -d.occurBal > kSpeciMaxAmount)
-        return PostingOutcome::refused(kMsgSpeciAmountRange.arg(kind.destAmountLabel(), maxText));
-    if (d.occurBal2 > kSpeciMaxAmount || -d.occurBal2 > kSpeciMaxAmount)
-        return PostingOutcome::refused(kMsgSpeciAmountRange.arg(kind.srcAmountLabel(), maxText));
+    for (const auto& [amount, label] : {std::pair{d.occurBal, kind.destAmountLabel()},
+                                        std::pair{d.occurBal2, kind.srcAmountLabel()}}) {
+        const store::AmountRules rules = speciAmountRules(label);
+        if (const store::AmountProblem p = store::checkAmount(amount, rules); p != store::AmountProblem::None)
+            return PostingOutcome::refused(store::amountProblemText(p, rules));
+    }
+    if (characterCount(d.myMemo) > kMemoMaxChars)
+        return PostingOutcome::refused(kMsgMemoTooLong.arg(kMemoMaxChars));
 
     const QDateTime busiDate = d.busiDate.isValid() ? d.busiDate : now;
     const QString busiDateText = store::sqlDateTime(busiDate);

@@ -21,6 +21,7 @@
 
 #include "Accounts.h"
 #include "Posting.h"
+#include "store/AmountInput.h"
 #include "store/Money.h"
 
 #include <QDateTime>
@@ -51,9 +52,7 @@ inline const QString kMsgSpeciZeroAmount = QStringLiteral("中发生金额不能
 inline const QString kMsgSpeciAccountGone = QStringLiteral("%1已不存在，可能已被删除！");
 inline const QString kMsgSpeciAccountClosed = QStringLiteral("%1已销户，不能再记账！");
 inline const QString kMsgSpeciAccountType = QStringLiteral("%1只能是%2账户！");
-inline const QString kMsgSpeciAmountRange = QStringLiteral("%1超出范围，不能超过%2！");
 inline const QString kMsgSpeciGone = QStringLiteral("这笔业务已不存在，可能已被删除！");
-inline const QString kMsgSpeciAmountNotNumber = QStringLiteral("金额必须是数字！");
 inline const QString kMsgSpeciBadKind = QStringLiteral("业务类型只能是1到8！");
 inline const QString kMsgSpeciNotLoan = QStringLiteral("只有借出业务或借入业务才能归还！");
 inline const QString kMsgSpeciAlreadyRepaid = QStringLiteral("这笔借款已经设为已还款！");
@@ -67,9 +66,6 @@ inline const QString kSpeciFeeText = QStringLiteral("手续费: %1 元");
 inline const QString kSpeciCurrencyChange = QStringLiteral("币种转换");
 inline const QString kSpeciHintPrefix = QStringLiteral("  【提示】");
 
-// The largest amount a side may carry; beyond it balances of a long history could no longer be
-// added up exactly.
-inline const Money kSpeciMaxAmount = Money::fromUnits(qint64(900'000'000'000) * Money::kScale);
 
 enum class SpeciTitleColour { Blue, Red, Fuchsia };
 
@@ -101,9 +97,14 @@ const SpeciKind& speciKind(int busiProp);
 // The kinds in the order of the "相关业务" radio group: 1, 2, 7, 8, 3, 4, 6, 5.
 const QList<int>& speciRadioOrder();
 
+// The rule of a side's amount, its messages naming the side ("增加金额不能是负数！").
+store::AmountRules speciAmountRules(const QString& label);
+
 // The fee label: "手续费: 5.00 元" (decreasing side minus increasing side) when both accounts
 // keep the same currency, "币种转换" otherwise.
-QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2);
+// The fee is said in 元: converted at `rate`, the rate of the accounts' currency.
+QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType, int curType2,
+                     double rate = 1.0);
 
 // What the dialog and tavenor-cli hand over. An unset account is "not chosen"; 0 is a chosen
 // nothing.
@@ -122,7 +123,8 @@ struct SpeciBusiDraft {
 // ("没有选择账户！"), not the same ("<name>中两个账户不能相同!"), no amount 0
 // ("<name>中发生金额不能是0!"); then each account exists, is open and of a type the kind takes
 // (an account the business already had may stay though closed since), each amount within
-// kSpeciMaxAmount, and a changed business still exists. Then posts as described above.
+// the side's amount rule (speciAmountRules: not negative, three decimals, within range), the
+// note at most kMemoMaxChars, and a changed business still exists. Then posts as described above.
 // `remembered`: the in-memory pick-lists whose FinaInfo slots kinds 1-4 update after the
 // commit (nullptr: nothing remembered). key: the SpeciID.
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& draft,

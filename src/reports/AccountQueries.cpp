@@ -26,16 +26,19 @@ struct ConvertedColumn {
 const ConvertedColumn kConverted[] = {
     {"AmtMoneyGet", 1, nullptr},       {"AmtMoneyPay", 2, nullptr},
     {"AmtBankSave", 3, "存款业务"}, {"AmtBankTake", 4, "取款业务"},
-    {"AmtPreOut", 5, "借出业务"},   {"AmtPreIn", 6, "借入业务"},
+    {"AmtPreOut", 6, "借出业务"},   {"AmtPreIn", 5, "借入业务"}, // the own-account batch
 };
 
 // The amount columns of batch `a` joined with the rates `r`, for a select list. The batch
 // names are fixed texts of the program, bound like any value.
 QString amountColumns(QVariantList& binds) {
+    const QString converted = unitsToAmountSql(convertedUnitsSql(QStringLiteral("a.OccurBal")));
+    // AmtGet and AmtPay in each batch's own currency; their footers add the amounts in 元.
     QString sql = QStringLiteral(
         "  iif(a.OccurBal >= 0, a.OccurBal, NULL) AS AmtGet,\n"
-        "  iif(a.OccurBal < 0, a.OccurBal, NULL) AS AmtPay");
-    const QString converted = unitsToAmountSql(convertedUnitsSql(QStringLiteral("a.OccurBal")));
+        "  iif(a.OccurBal < 0, a.OccurBal, NULL) AS AmtPay,\n"
+        "  iif(a.OccurBal >= 0, %1, NULL) AS AmtGetTran,\n"
+        "  iif(a.OccurBal < 0, %1, NULL) AS AmtPayTran").arg(converted);
     for (const ConvertedColumn& c : kConverted) {
         QString condition = QStringLiteral("a.FinaItemType = %1").arg(c.type);
         if (c.batchName) {
@@ -60,8 +63,11 @@ GridColumn column(const char* field, const char* title, ColumnKind kind, int wid
     return c;
 }
 
+// An amount in the batch's currency; its footer is the sum in 元 (its "...Tran" column).
 GridColumn amount(const char* field, const char* title) {
-    return column(field, title, ColumnKind::Money, 90, kAmountFormat, false, FooterKind::Sum);
+    GridColumn c = column(field, title, ColumnKind::Money, 90, kAmountFormat, false, FooterKind::Sum);
+    c.footerField = c.field + QStringLiteral("Tran");
+    return c;
 }
 
 // The hidden converted columns, each with its sum.
@@ -142,7 +148,7 @@ QList<GridColumn> accountChangeColumns() {
                               column("FinaName", "账户", K::Text, 90, "", true),
                               column("CurBal", "余额", K::Money, 96, kBalanceFormat),
                               column("MyMemo", "备注", K::Text, 160)};
-    columns.first().footerLabel = QStringLiteral("合计");
+    columns.first().footerLabel = kConvertedFooterLabel;
     return columns + convertedColumns();
 }
 
@@ -168,7 +174,7 @@ QList<GridColumn> historyColumns() {
                               amount("AmtPay", "支出"),
                               column("CurBal", "余额", K::Money, 96, kBalanceFormat),
                               column("MyMemo", "备注", K::Text, 160)};
-    columns.first().footerLabel = QStringLiteral("合计");
+    columns.first().footerLabel = kConvertedFooterLabel;
     return columns + convertedColumns();
 }
 
@@ -191,15 +197,18 @@ QString changeTotalsText(const ChangeTotals& t) {
     return text;
 }
 
-QString businessTypeCell(const QVariant& finaItemType) {
-    return finaItemType.isNull() ? QString() : ledger::businessTypeText(finaItemType.toInt());
+QString businessTypeCell(const QVariant& finaItemType, const QString& batchName) {
+    return finaItemType.isNull()
+               ? QString()
+               : ledger::businessTypeText(ledger::shownBusinessType(finaItemType.toInt(), batchName));
 }
 
 store::GridModel::TextHook businessTypeTextHook() {
     return [](const store::GridModel& m, int row, int column) -> QVariant {
         if (m.columns()[column].field != QLatin1String("FinaItemType"))
             return {};
-        return businessTypeCell(m.value(row, QStringLiteral("FinaItemType")));
+        return businessTypeCell(m.value(row, QStringLiteral("FinaItemType")),
+                                m.value(row, QStringLiteral("BatchName")).toString());
     };
 }
 

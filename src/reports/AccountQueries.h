@@ -36,6 +36,10 @@
 
 namespace tavenor::reports {
 
+// The footer label of a list whose amounts are each in their account's currency: its sums are
+// in 元, every amount converted at its currency's rate.
+inline const QString kConvertedFooterLabel = QStringLiteral("合计(元)");
+
 // The account field of 账户变动查询: a type (kind 1: 0 all, 1 现金, 2 银行, 31 应收款, 32 应付款)
 // or one account (kind 2: its FinaID). The start state is kind 1, id 0.
 struct AccountChoice {
@@ -80,8 +84,9 @@ ChangeTotals changeTotals(const store::GridModel& model);
 // " 借入:…元", each only when its sum is not zero; two decimals, signed, no separators.
 QString changeTotalsText(const ChangeTotals& totals);
 
-// The text of a business-type cell (FinaItemType), empty for NULL.
-QString businessTypeCell(const QVariant& finaItemType);
+// The text of a business-type cell (FinaItemType) of a batch named `batchName` (a loan's
+// batches read as what the user did, ledger::shownBusinessType), empty for NULL.
+QString businessTypeCell(const QVariant& finaItemType, const QString& batchName);
 // The lists' text hook that shows FinaItemType cells as business-type texts (export writes them
 // so too).
 store::GridModel::TextHook businessTypeTextHook();

@@ -3,6 +3,7 @@
 #include "AccountQueries.h"
 #include "ConvertedAmounts.h"
 #include "QuickDates.h"
+#include "ledger/BusinessTypes.h"
 #include "ledger/LedgerText.h"
 #include "store/Database.h"
 
@@ -118,14 +119,20 @@ GridStatement itemQueryStatement(const ItemChoice& item, const QDate& from, cons
     return newestFirst(sql, binds);
 }
 
+// A column of amounts in their accounts' currencies whose footer adds them in 元.
+static GridColumn convertedFooter(GridColumn c, const char* convertedField) {
+    c.footerField = QString::fromLatin1(convertedField);
+    return c;
+}
+
 QList<GridColumn> itemQueryColumns() {
     using K = ColumnKind;
     return {column("BusiDate", "日期", K::Date, 86),
             column("BatchName", "项目", K::Text, 120),
             column("FinaItemName", "科目", K::Text, 100),
             column("MyMemo", "说明", K::Text, 160),
-            column("AmtGet", "收入", K::Money, 90, "", FooterKind::Sum),
-            column("AmtPay", "支出", K::Money, 90, "", FooterKind::Sum),
+            convertedFooter(column("AmtGet", "收入", K::Money, 90, "", FooterKind::Sum), "AmtGet2"),
+            convertedFooter(column("AmtPay", "支出", K::Money, 90, "", FooterKind::Sum), "AmtPay2"),
             column("FinaName", "结算账户", K::Text, 100),
             column("CurBal", "余额", K::Money, 96, "0.00"),
             column("AmtGet2", "收入(元)", K::Money, 90, "", FooterKind::Sum, false),
@@ -161,6 +168,18 @@ const QList<BusinessChoice>& businessChoices() {
     return choices;
 }
 
+static QString businessChoiceCondition(int value) {
+    // The loan choices list each business once, by its batch on the user's own account; the
+    // choice's value is a code of the list above, never user text.
+    switch (value) {
+    case 5: return ledger::countedBatchSql(6); // 借出
+    case 6: return ledger::countedBatchSql(5); // 借入
+    case 7: return ledger::countedBatchSql(7); // 收款
+    case 8: return ledger::countedBatchSql(8); // 付款
+    default: return QStringLiteral("a.FinaItemType = %1").arg(value);
+    }
+}
+
 GridStatement businessQueryStatement(int finaItemType, const QDate& from, const QDate& to) {
     const DayRange range = filterRange(from, to);
     const QString sql =
@@ -172,8 +191,9 @@ GridStatement businessQueryStatement(int finaItemType, const QDate& from, const 
                        "  LEFT JOIN ") +
         currencyRatesTable() +
         QStringLiteral(" r ON a.CurType = r.CurType\n"
-                       "WHERE a.FinaItemType = ? AND a.BusiDate >= ? AND a.BusiDate < ?");
-    return newestFirst(sql, {finaItemType, dayText(range.from), dayText(range.toExclusive)});
+                       "WHERE ") +
+        businessChoiceCondition(finaItemType) + QStringLiteral(" AND a.BusiDate >= ? AND a.BusiDate < ?");
+    return newestFirst(sql, {dayText(range.from), dayText(range.toExclusive)});
 }
 
 QList<GridColumn> businessQueryColumns() {
@@ -181,7 +201,7 @@ QList<GridColumn> businessQueryColumns() {
     return {column("BusiDate", "日期", K::Date, 86),
             column("BatchName", "项目", K::Text, 120),
             column("FinaName", "账户", K::Text, 100),
-            column("OccurBal", "金额", K::Money, 96, "", FooterKind::Sum),
+            convertedFooter(column("OccurBal", "金额", K::Money, 96, "", FooterKind::Sum), "OccurBalTran"),
             column("CurBal", "余额", K::Money, 96),
             column("MyMemo", "备注", K::Text, 160),
             column("OccurBalTran", "金额(元)", K::Money, 96, "", FooterKind::Sum, false)};

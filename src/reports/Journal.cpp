@@ -90,7 +90,8 @@ store::GridStatement accountStatement(const JournalFilter& f, const QDate& today
     store::GridStatement s;
     s.sql = QStringLiteral(
                 "SELECT a.*, b.FinaName, b.FinaTypeID, 0 AS DetailInfo, d.FinaItemName, "
-                "c.MyMemo AS BatchNote,\n"
+                "c.MyMemo AS BatchNote, ") + ledger::shownBusinessTypeSql(QStringLiteral("a")) +
+            QStringLiteral(" AS ShowType,\n"
                 "  iif(a.OccurBal >= 0, a.OccurBal, NULL) AS AmtAllGet,\n"
                 "  iif(a.OccurBal < 0, -a.OccurBal, NULL) AS AmtAllPay\n"
                 "FROM tFinaBatch a INNER JOIN dFinaInfo b ON a.FinaID = b.FinaID\n"
@@ -117,7 +118,7 @@ store::GridStatement businessStatement(const JournalFilter& f, const QDate& toda
                 "  a.OccurBal, a.FinaID, a.GoodsBal - a.OccurBal AS WaitBal, a.CorpFinaID, a.MyMemo,\n"
                 "  b.FinaName, c.FinaName AS CorpFinaName,\n"
                 "  iif(a.FinaItemType = 12, a2.minCurBal, a2.maxCurBal) AS CurBal, b.CurType,\n"
-                "  0 AS DetailInfo, b.FinaTypeID\n"
+                "  0 AS DetailInfo, b.FinaTypeID, a.FinaItemType AS ShowType\n"
                 "FROM tGoodsBatch a\n"
                 "  INNER JOIN (SELECT GoodsBatchID, FinaID, min(CurBal) AS minCurBal, max(CurBal) AS maxCurBal\n"
                 "    FROM tFinaBatch WHERE ") +
@@ -131,7 +132,9 @@ store::GridStatement businessStatement(const JournalFilter& f, const QDate& toda
                            // stands in (it only breaks ties of the order).
                            "SELECT a.rowid, a.SpeciID, a.BusiDate, a2.FinaItemType, a2.BatchName, a.OccurBal,\n"
                            "  a.OccurBal, a.FinaID, 0, a.FinaID2, a.MyMemo, b.FinaName, c.FinaName,\n"
-                           "  a2.CurBal, b.CurType, 0, b.FinaTypeID\n"
+                           "  a2.CurBal, b.CurType, 0, b.FinaTypeID, ") +
+            ledger::shownBusinessTypeSql(QStringLiteral("a2")) +
+            QStringLiteral("\n"
                            "FROM tSpeciBusi a\n"
                            "  INNER JOIN (SELECT DISTINCT SpeciID, FinaID, FinaItemType, BatchName, CurBal\n"
                            "    FROM tFinaBatch WHERE ") +
@@ -143,7 +146,7 @@ store::GridStatement businessStatement(const JournalFilter& f, const QDate& toda
                            "UNION\n"
                            "SELECT a.ID, a.BatchNo, a.BusiDate, a.FinaItemType, a.BatchName, a.OccurBal,\n"
                            "  a.OccurBal, a.FinaID, 0, 0, a.MyMemo, b.FinaName, '', a.CurBal, b.CurType, 0,\n"
-                           "  b.FinaTypeID\n"
+                           "  b.FinaTypeID, a.FinaItemType\n"
                            "FROM tFinaBatch a LEFT JOIN dFinaInfo b ON a.FinaID = b.FinaID\n"
                            "WHERE ") +
             plain.text + QStringLiteral(" AND a.FinaItemType IN (0,1,2,9,10)\n) a WHERE 1=1");
@@ -213,20 +216,37 @@ QList<GridColumn> journalColumns(JournalStyle style) {
 }
 
 store::GridTotalsRule journalTotalsRule() {
-    return {{QStringLiteral("FinaItemType"), QStringLiteral("CurType")}, {QStringLiteral("OccurBal")}};
+    // By the type the rows read as, and within it by stored code: the two batches of one loan
+    // are its two sides, which the text counts once.
+    return {{QStringLiteral("ShowType"), QStringLiteral("CurType"), QStringLiteral("FinaItemType")},
+            {QStringLiteral("OccurBal")}};
 }
 
 QString journalTotalsText(const QList<store::GridTotalsGroup>& groups,
                           const ledger::CurrencyCache& currencies) {
     if (groups.isEmpty())
         return {};
-    QString text = QStringLiteral("【合计】 ");
+    // One piece per shown type and currency: the larger side of the type's sums (a loan listed
+    // on both its accounts moves the same money out of one and into the other).
+    struct Piece {
+        int type, curType;
+        Money amount;
+    };
+    QList<Piece> pieces;
     for (const store::GridTotalsGroup& g : groups) {
-        const Money sum = Money::fromUnits(g.units.value(0));
-        text += QStringLiteral("%1:%2%3 ").arg(ledger::businessTypeText(g.keys.value(0).toInt(), 0),
-                                             ledger::plainAmount(sum < Money() ? -sum : sum),
-                                             currencies.name(g.keys.value(1).toInt()));
+        const int type = g.keys.value(0).toInt(), curType = g.keys.value(1).toInt();
+        Money sum = Money::fromUnits(g.units.value(0));
+        if (sum < Money())
+            sum = -sum;
+        if (!pieces.isEmpty() && pieces.last().type == type && pieces.last().curType == curType)
+            pieces.last().amount = std::max(pieces.last().amount, sum);
+        else
+            pieces.append({type, curType, sum});
     }
+    QString text = QStringLiteral("【合计】 ");
+    for (const Piece& p : pieces)
+        text += QStringLiteral("%1:%2%3 ").arg(ledger::businessTypeText(p.type, 0), ledger::plainAmount(p.amount),
+                                             currencies.name(p.curType));
     return text;
 }
 
@@ -254,7 +274,7 @@ CellColour journalCellColour(JournalStyle style, const QString& field,
         return v > 0 ? CellColour::Blue : v < 0 ? CellColour::Red : CellColour::Green;
     }
     if (field == QLatin1String("FinaItemType")) {
-        const QVariant typeValue = value(field);
+        const QVariant typeValue = value(QStringLiteral("ShowType"));
         const int type = typeValue.isNull() || typeValue.toString().isEmpty() ? 1 : typeValue.toInt();
         if (type >= 1 && type <= 12)
             return ownAccount ? (type % 2 == 1 ? CellColour::Blue : CellColour::Red) : CellColour::None;

@@ -57,15 +57,16 @@ store::GridStatement journalStatement(JournalStyle style, const JournalFilter& f
                                       const QDate& today);
 // Columns, titles and formats of a style.
 QList<store::GridColumn> journalColumns(JournalStyle style);
-// The totals of both styles: amounts by business type and currency.
+// The totals of both styles: amounts by the type rows read as (ShowType) and currency.
 store::GridTotalsRule journalTotalsRule();
 // "【合计】 收入:120.5元 支出:30元 " — business-type text (sales and purchases as such), the
 // absolute sum without separators or sign, the currency name; empty without rows.
 QString journalTotalsText(const QList<store::GridTotalsGroup>& groups,
                           const ledger::CurrencyCache& currencies);
 
-// The text of the type column: account style shows goods-bill batches by their role
-// (SpeciID), the business style the plain text.
+// The text of the type column, given the row's ShowType (the type it reads as: a loan's
+// batches as what the user did, ledger::shownBusinessType): account style shows goods-bill
+// batches by their role (SpeciID), the business style the plain text.
 QString journalTypeText(JournalStyle style, const QVariant& finaItemType, const QVariant& speciId);
 
 // Colours of the journal cells.

@@ -78,10 +78,12 @@ const PeriodColumn kPeriodColumns[] = {
     {"Bal2", "科目|支出", "a.FinaItemType = 2"},
     {"Bal3", "转账|转入", "a.FinaItemType = 3 AND a.BatchName = '存款业务'"},
     {"Bal4", "转账|转出", "a.FinaItemType = 4 AND a.BatchName = '取款业务'"},
-    {"Bal5", "借贷|借出", "a.FinaItemType = 5 AND a.BatchName = '借出业务'"},
-    {"Bal6", "借贷|借入", "a.FinaItemType = 6 AND a.BatchName = '借入业务'"},
-    {"Bal7", "借贷|收款", "a.FinaItemType = 7"},
-    {"Bal8", "借贷|付款", "a.FinaItemType = 8"},
+    // Loans and repayments once each, by their batch on the user's own account
+    // (ledger::countedBatchSql): what was lent left it, what was borrowed reached it.
+    {"Bal5", "借贷|借出", "a.FinaItemType = 6 AND a.BatchName = '借出业务'"},
+    {"Bal6", "借贷|借入", "a.FinaItemType = 5 AND a.BatchName = '借入业务'"},
+    {"Bal7", "借贷|收款", "a.FinaItemType = 7 AND a.BatchName = '收款业务'"},
+    {"Bal8", "借贷|付款", "a.FinaItemType = 8 AND a.BatchName = '付款业务'"},
     {"Bal9", "投资|支出", "a.FinaItemType = 10"},
     {"Bal10", "投资|收入", "a.FinaItemType = 9"},
     {"Bal11", "商品|采购", "a.FinaItemType = 12"},

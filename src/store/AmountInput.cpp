@@ -98,20 +98,111 @@ ParsedAmount parseAmount(QStringView text, const AmountRules& rules) {
         units += fraction[d].digitValue() * place;
     if (units > Money::kMaxUnits)
         return {Money(), AmountProblem::OutOfRange};
-    if (negative && units != 0 && !rules.allowNegative)
-        return {Money(), AmountProblem::Negative};
-    return {Money::fromUnits(negative ? -units : units), AmountProblem::None};
+    const Money value = Money::fromUnits(negative ? -units : units);
+    const AmountProblem problem = checkAmount(value, rules);
+    return {problem == AmountProblem::None ? value : Money(), problem};
+}
+
+AmountProblem checkAmount(Money value, const AmountRules& rules) {
+    const Money limit = std::min(rules.max, Money::max());
+    if (value > limit || value < -limit)
+        return AmountProblem::OutOfRange;
+    if (value < Money() && !rules.allowNegative)
+        return AmountProblem::Negative;
+    if (value.isZero() && !rules.allowZero)
+        return AmountProblem::Zero;
+    std::int64_t step = 1;
+    for (int d = std::clamp(rules.decimals, 0, 4); d < 4; ++d)
+        step *= 10;
+    if (value.units() % step != 0)
+        return AmountProblem::TooManyDecimals;
+    return AmountProblem::None;
+}
+
+QString editableAmount(Money value) {
+    QString text = value.toString(4);
+    // Trailing zeros beyond the second decimal say nothing; the value stays exact.
+    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
+        text.chop(1);
+    return text;
+}
+
+ParsedAmount ShownAmount::read(QStringView typed, const AmountRules& rules) const {
+    if (!text.isEmpty() && normalizedNumberText(typed) == text)
+        return {value, AmountProblem::None};
+    return parseAmount(typed, rules);
+}
+
+AmountRules entryAmountRules() {
+    AmountRules r;
+    r.decimals = kMoneyDecimals;
+    r.allowNegative = false;
+    return r;
+}
+
+AmountRules speciAmountRules() { return entryAmountRules(); }
+
+AmountRules balanceRules(const QString& label) {
+    AmountRules r;
+    r.decimals = kMoneyDecimals;
+    r.label = label;
+    return r;
+}
+
+AmountRules ratePer100Rules() {
+    AmountRules r;
+    r.decimals = 4;
+    r.allowNegative = false;
+    r.allowZero = false;
+    r.max = Money::fromUnits(std::int64_t(kMaxRate) * 100 * Money::kScale);
+    r.label = QStringLiteral("汇率");
+    return r;
+}
+
+AmountRules priceRules() {
+    AmountRules r;
+    r.decimals = 4;
+    r.allowNegative = false;
+    r.label = QStringLiteral("价格");
+    return r;
+}
+
+AmountRules quantityRules(int decimals) {
+    AmountRules r;
+    r.decimals = decimals;
+    r.allowNegative = false;
+    r.label = QStringLiteral("数量");
+    return r;
 }
 
 QString amountProblemText(AmountProblem problem, const AmountRules& rules) {
+    const int decimals = std::clamp(rules.decimals, 0, 4);
+    const Money limit = std::min(rules.max, Money::max());
+    if (!rules.label.isEmpty()) {
+        switch (problem) {
+        case AmountProblem::None: return {};
+        case AmountProblem::Empty: return kMsgFieldEmpty.arg(rules.label);
+        case AmountProblem::NotNumber: return kMsgFieldNotNumber.arg(rules.label);
+        case AmountProblem::TooManyDecimals:
+            return decimals == 0 ? kMsgFieldWhole.arg(rules.label)
+                                 : kMsgFieldTooManyDecimals.arg(rules.label).arg(decimals);
+        case AmountProblem::Negative: return kMsgFieldNegative.arg(rules.label);
+        case AmountProblem::OutOfRange: return kMsgFieldOutOfRange.arg(rules.label, limit.toString(0));
+        case AmountProblem::Zero: return kMsgFieldZero.arg(rules.label);
+        }
+        return {};
+    }
+    if (problem == AmountProblem::OutOfRange && limit != Money::max())
+        return kMsgFieldOutOfRange.arg(QStringLiteral("金额"), limit.toString(0));
     switch (problem) {
     case AmountProblem::None: return {};
     case AmountProblem::Empty: return kMsgAmountEmpty;
     case AmountProblem::NotNumber: return kMsgAmountNotNumber;
     case AmountProblem::TooManyDecimals:
-        return kMsgAmountTooManyDecimals.arg(std::clamp(rules.decimals, 0, 4));
+        return kMsgAmountTooManyDecimals.arg(decimals);
     case AmountProblem::Negative: return kMsgAmountNegative;
     case AmountProblem::OutOfRange: return kMsgAmountOutOfRange;
+    case AmountProblem::Zero: return kMsgAmountZero;
     }
     return {};
 }

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <cstring>
 #include <mutex>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -36,20 +38,36 @@ QString lockFolder() {
 
 QString lockFilePath(const QString& key) { return lockFolder() + QLatin1Char('/') + key + QStringLiteral(".lock"); }
 
-// What the holder wrote into the lock file: "program 1234" or "command 1234".
-void readHolder(const QString& key, DataFileLock::Holder& holder, qint64& pid) {
-    QFile file(lockFilePath(key));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> words = file.readLine(200).trimmed().split(' ');
-    if (words.size() >= 2) {
+// What the holder wrote into the lock file: "program 1234" or "command 1234". A holder writes
+// its line just after it takes the lock, so a line that is missing, or names a process other
+// than one that holds the lock now, is read again for a moment; failing that the holder stays
+// unnamed rather than guessed.
+bool readHolder(const QString& key, DataFileLock::Holder& holder, qint64& pid) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(4);
+        QFile file(lockFilePath(key));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> words = file.readLine(200).trimmed().split(' ');
+        if (words.size() < 2 || (words[0] != "command" && words[0] != "program"))
+            continue;
+        const qint64 named = words[1].toLongLong();
+        // The process named must be alive (a line left by a holder that ended is stale).
+        if (named <= 0 || (::kill(pid_t(named), 0) != 0 && errno == ESRCH))
+            continue;
         holder = words[0] == "command" ? DataFileLock::Holder::Command : DataFileLock::Holder::Program;
-        pid = words[1].toLongLong();
+        pid = named;
+        return true;
     }
+    return false;
 }
 
-QString refusalText(const QString& dataFile, DataFileLock::Holder holder, qint64 pid) {
+QString refusalText(const QString& dataFile, bool known, DataFileLock::Holder holder, qint64 pid) {
     const QString name = QDir::toNativeSeparators(dataFile);
+    if (!known)
+        return QStringLiteral("另一个 Tavenor 程序或 tavenor-cli 命令正在使用数据文件 %1。请等它结束后再试。")
+            .arg(name);
     const QString process = pid > 0 ? QStringLiteral("（进程 %1）").arg(pid) : QString();
     if (holder == DataFileLock::Holder::Command)
         return QStringLiteral("命令行工具 tavenor-cli 正在写入数据文件 %1%2。请等命令结束后再试。")
@@ -78,6 +96,8 @@ QString DataFileLock::keyFor(const QString& dataFile) {
            QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(24));
 }
 
+QString DataFileLock::holderFileOf(const QString& dataFile) { return lockFilePath(keyFor(dataFile)); }
+
 bool DataFileLock::heldInThisProcess(const QString& dataFile) {
     std::lock_guard guard(g_mutex);
     return heldLocks().contains(keyFor(dataFile));
@@ -102,14 +122,15 @@ DataFileLock::DataFileLock(const QString& dataFile, Holder holder) : key_(keyFor
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        readHolder(key_, otherHolder_, otherPid_);
-        refusal_ = refusalText(resolvedDataPath(dataFile), otherHolder_, otherPid_);
+        const bool known = readHolder(key_, otherHolder_, otherPid_);
+        refusal_ = refusalText(resolvedDataPath(dataFile), known, otherHolder_, otherPid_);
         return;
     }
     const QByteArray who = (holder == Holder::Command ? QByteArray("command ") : QByteArray("program ")) +
                            QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(fd, 0) == 0)
-        [[maybe_unused]] auto n = ::pwrite(fd, who.constData(), size_t(who.size()), 0);
+    // Written over the old line, then cut to length: a reader never finds the file empty.
+    if (::pwrite(fd, who.constData(), size_t(who.size()), 0) == who.size())
+        [[maybe_unused]] auto n = ::ftruncate(fd, who.size());
     heldLocks().insert(key_, HeldLock{fd, 1});
     held_ = true;
 }

@@ -40,6 +40,8 @@ public:
 
     // The key of a data file's lock: a hash of its canonical path.
     static QString keyFor(const QString& dataFile);
+    // The file where the holder of `dataFile`'s lock writes who it is ("command 1234").
+    static QString holderFileOf(const QString& dataFile);
     // Whether this process holds the lock of `dataFile` now.
     static bool heldInThisProcess(const QString& dataFile);
 

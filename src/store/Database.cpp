@@ -16,10 +16,19 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+const QString kMsgOneStatementOnly = QStringLiteral("一次只能执行一条SQL语句！");
+const QString kMsgSumOutOfRange = QStringLiteral("合计超出范围，无法计算！请检查金额和汇率是否过大。");
+
 [[noreturn]] void throwFrom(const QSqlError& error, const QString& context) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // Two engine answers a user meets, said in words: Qt's driver runs one statement and
+    // reports more as "not an error"; a sum beyond 64 bits is SQLite's "integer overflow".
+    if (error.driverText().contains(QLatin1String("multiple statements")))
+        text = kMsgOneStatementOnly;
+    else if (text.contains(QLatin1String("integer overflow")))
+        text = kMsgSumOutOfRange;
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     throw DbError(text, ok ? code : 0);

@@ -176,7 +176,7 @@ void GridModel::runAggregate() {
         if (col.footer != FooterKind::Sum)
             continue;
         footerColumns << c;
-        const QString field = QStringLiteral("a.") + col.field;
+        const QString field = QStringLiteral("a.") + (col.footerField.isEmpty() ? col.field : col.footerField);
         expressions << (col.kind == ColumnKind::Money ? moneyUnitsSum(field)
                                                       : QStringLiteral("total(%1)").arg(field));
     }

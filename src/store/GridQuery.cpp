@@ -52,6 +52,36 @@ QString moneyUnitsSum(const QString& column) {
 
 namespace {
 
+// `magnitude` (not negative) with exactly `decimals` decimals, rounded half away from zero on
+// its decimal value: the shortest text that reads back as the same double ("2.675" for the
+// stored 2.675), never the binary neighbour below it that a direct rounding would see.
+QString roundedDecimal(double magnitude, int decimals) {
+    QString text = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString frac = dot < 0 ? QString() : text.mid(dot + 1);
+    const bool up = frac.size() > decimals && frac[decimals] >= QLatin1Char('5');
+    frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (up) {
+        // Carry through the digits, from the last decimal into the whole part.
+        QString digits = whole + frac;
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+                continue;
+            }
+            digits[i] = QChar(digits[i].unicode() + 1);
+            break;
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        whole = digits.left(digits.size() - decimals);
+        frac = digits.right(decimals);
+    }
+    return decimals > 0 ? whole + QLatin1Char('.') + frac : whole;
+}
+
 // One section of a display format: literal text around one number pattern.
 QString formatSection(double magnitude, const QString& section) {
     // The number pattern is the first run of 0 # , . characters that holds a digit mark.
@@ -81,7 +111,7 @@ QString formatSection(double magnitude, const QString& section) {
     const int maxFrac = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
 
     // Round to the largest number of decimals, then drop optional trailing zeros.
-    QString digits = QString::number(magnitude, 'f', maxFrac);
+    QString digits = roundedDecimal(magnitude, maxFrac);
     QString whole = digits, frac;
     if (const int dot = int(digits.indexOf(QLatin1Char('.'))); dot >= 0) {
         whole = digits.left(dot);
@@ -112,7 +142,7 @@ QString formatSection(double magnitude, const QString& section) {
 
 QString formatNumber(double value, const QString& format) {
     if (format.isEmpty()) {
-        QString text = QString::number(value, 'f', 4);
+        QString text = (value < 0 ? QStringLiteral("-") : QString()) + roundedDecimal(std::fabs(value), 4);
         while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
             text.chop(1);
         return text == QLatin1String("-0") ? QStringLiteral("0") : text;

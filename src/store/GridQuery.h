@@ -47,6 +47,9 @@ struct GridColumn {
     bool visible = true;
     bool sortable = false; // its title is a sort button
     FooterKind footer = FooterKind::None;
+    // The result column whose sum the footer shows; empty: this column's own. A column of
+    // amounts each in its account's currency totals their values converted to 元 this way.
+    QString footerField;
     // A fixed footer text for a column without a sum ("合计" under the first column).
     QString footerLabel;
     Qt::Alignment alignment = {}; // empty: right for numbers, left for text

@@ -4,7 +4,11 @@
 #include "LockHolder.h"
 #include "CliRun.h"
 #include "cli/CliCommands.h"
+#include "store/DataFileLock.h"
 #include "store/StoredForm.h"
+
+#include <QThread>
+#include <thread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -153,6 +157,57 @@ TEST_F(CliTest, WritingCommandsWaitForTheProgramReadingOnesDoNot) {
     EXPECT_EQ(fileBytes(dataPath()), before);
     const CliRun r = cli({QStringLiteral("recalc")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+// A second writer that meets the lock just taken, before its holder has written its line, or
+// over the line of a program that has ended, still names the command that holds the file.
+TEST_F(CliTest, TheRefusalNamesTheHolderWhileItsLineIsBeingWritten) {
+    testing::LockHolder command(dataPath(), testing::LockHolder::Command);
+    ASSERT_TRUE(command.held()) << command.answer().toStdString();
+    const QString holderFile = DataFileLock::holderFileOf(dataPath());
+    const QByteArray line = fileBytes(holderFile);
+    ASSERT_TRUE(line.startsWith("command ")) << line.toStdString();
+    for (const QByteArray& meanwhile : {QByteArray(), QByteArray("program 999999999\n")}) {
+        ASSERT_TRUE(writeFileBytes(holderFile, meanwhile));
+        std::thread restore([&] {
+            QThread::msleep(60);
+            writeFileBytes(holderFile, line);
+        });
+        const CliRun r = runCli({QStringLiteral("--data"), dataPath(), QStringLiteral("recalc")});
+        restore.join();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("命令行工具 tavenor-cli 正在写入数据文件"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::number(command.pid()))) << r.err.toStdString();
+    }
+}
+
+// One statement at a time, said in words; a rate far beyond what the currency dialog takes
+// (an old file, another tool) makes a sum too large for the totals: said so, not in the
+// engine's words.
+TEST_F(CliTest, QueryTakesOneStatementAndOverflowingSumsAreSaidInWords) {
+    const CliRun two = cli({QStringLiteral("query"), QStringLiteral("select 1; delete from tFinaBatch")});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_TRUE(two.err.endsWith(QStringLiteral("一次只能执行一条SQL语句！\n"))) << two.err.toStdString();
+    EXPECT_FALSE(two.err.contains(QStringLiteral("not an error")));
+
+    QSqlDatabase db = openDatabase(dataPath(), OpenMode::ReadWrite);
+    exec(db, QStringLiteral("INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "
+                            "VALUES (4801, 1, 0, '美元现金', 2, 0, 0)"));
+    exec(db, QStringLiteral("UPDATE dCurInfo SET CurRate = 1e17 WHERE CurType = 2"));
+    const QString lunch = scalar(db, QStringLiteral("SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = '午餐'"))
+                              .toString();
+    closeDatabase(db);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(cli({QStringLiteral("expense"), QStringLiteral("--account"), QStringLiteral("4801"),
+                       QStringLiteral("--line"), lunch + QStringLiteral(":1000"), QStringLiteral("--date"),
+                       QStringLiteral("2024-05-03 10:00:00")})
+                      .status,
+                  0);
+    const CliRun stats = cli({QStringLiteral("stats"), QStringLiteral("compare"), QStringLiteral("--from"),
+                              QStringLiteral("2024-05-01"), QStringLiteral("--to"), QStringLiteral("2024-05-31")});
+    EXPECT_EQ(stats.status, 1);
+    EXPECT_TRUE(stats.err.contains(QStringLiteral("合计超出范围"))) << stats.err.toStdString();
+    EXPECT_FALSE(stats.err.contains(QStringLiteral("overflow"))) << stats.err.toStdString();
 }
 
 // Files a reading command meets after a crash or from other tools. A change cut short is

@@ -87,11 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
         BusinessCase{"lending into a bank account", words("3 --first {B} --second {C} --amount 5"),
                      2, "", "对方名称只能是应收款账户！\n", "2000", "100"},
         BusinessCase{"amount not a number", words("1 --first {B} --second {C} --amount 12元"), 2,
-                     "", "金额必须是数字：12元\n", "2000", "100"},
+                     "", "增加金额必须是数字！ 12元\n", "2000", "100"},
+        // The sides' amount rule, as the dialog and income have it.
+        BusinessCase{"negative deposit", words("1 --first {B} --second {C} --amount -500"), 2, "",
+                     "增加金额不能是负数！ -500\n", "2000", "100"},
+        BusinessCase{"negative second side", words("8 --first {C} --second {B} --amount 10 --amount2 -5"), 2,
+                     "", "增加金额不能是负数！ -5\n", "2000", "100"},
+        BusinessCase{"separators not in threes", words("1 --first {B} --second {C} --amount 1,2,3.45678"), 2,
+                     "", "增加金额必须是数字！ 1,2,3.45678\n", "2000", "100"},
+        BusinessCase{"four decimals", words("1 --first {B} --second {C} --amount 1.2345"), 2, "",
+                     "增加金额最多只能有3位小数！ 1.2345\n", "2000", "100"},
+        BusinessCase{"out of range", words("1 --first {B} --second {C} --amount 999999999999999"), 2, "",
+                     "增加金额超出范围，不能超过900000000000！ 999999999999999\n", "2000", "100"},
         BusinessCase{"unknown kind", words("9 --first {B} --second {C} --amount 1"), 2, "",
                      "业务类型只能是1到8！\n", "2000", "100"},
         BusinessCase{"bad date", words("1 --first {B} --second {C} --amount 1 --date 2024-13-01"), 2,
-                     "", "日期格式不对：2024-13-01\n", "2000", "100"}),
+                     "", "日期格式不对：2024-13-01（应为 YYYY-MM-DD HH:MM:SS）\n", "2000", "100"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace

@@ -19,6 +19,10 @@ protected:
         cash = QString::number(ledger::saveAccount(db(), d).key);
         lunch = scalar(db(), "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = '午餐'").toString();
         salary = scalar(db(), "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = '工资'").toString();
+        lunchGroup = scalar(db(), "SELECT FinaItemGroup FROM dFinaItemInfo WHERE FinaItemName = '午餐'").toString();
+        // An account of a type the entry dialogs do not offer (资产).
+        exec(db(), "INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "
+                   "VALUES (4711, 4, 0, '房子', 0, 0, 0)");
         closeDb();
     }
 
@@ -43,7 +47,7 @@ protected:
         return n;
     }
 
-    QString cash, lunch, salary;
+    QString cash, lunch, salary, lunchGroup;
 };
 
 TEST_F(CliPostingTest, ExpenseWithTwoLinesPrintsItsBatchNoAndVerifyHolds) {
@@ -98,14 +102,23 @@ const CliRefusal kCliRefusals[] = {
     {"TooManyDecimals", {"--account", "{cash}", "--line", "{lunch}:1.2345"},
      QStringLiteral("金额最多只能有3位小数！")},
     {"BadDate", {"--account", "{cash}", "--line", "{lunch}:1", "--date", "2026-02-30 10:00:00"},
-     QStringLiteral("not a date")},
+     QStringLiteral("日期格式不对：2026-02-30 10:00:00（应为 YYYY-MM-DD HH:MM:SS）")},
     {"NoAccount", {"--line", "{lunch}:1"}, QStringLiteral("--account FINAID is required")},
+    // The checks the dialogs make hold for every caller.
+    {"GroupItem", {"--account", "{cash}", "--line", "{group}:1"},
+     QStringLiteral("第1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！")},
+    {"CorrectionItem", {"--account", "{cash}", "--line", "999999:1"},
+     QStringLiteral("第1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！")},
+    {"AssetAccount", {"--account", "4711", "--line", "{lunch}:10"}, QStringLiteral("该账户已不存在，可能已被删除！")},
+    {"NegativeLine", {"--account", "{cash}", "--line", "{lunch}:-5"}, QStringLiteral("金额不能是负数！ -5")},
+    {"OutOfRangeSays", {"--account", "{cash}", "--line", "{lunch}:999999999999999"},
+     QStringLiteral("金额超出范围！金额不能超过9000亿（900000000000）。")},
 };
 
 TEST_P(CliPostingRefusal, ExitsTwoAndWritesNothing) {
     QStringList args{QStringLiteral("expense")};
     for (QString a : GetParam().args)
-        args << a.replace("{cash}", cash).replace("{lunch}", lunch).replace("{salary}", salary);
+        args << a.replace("{cash}", cash).replace("{lunch}", lunch).replace("{salary}", salary).replace("{group}", lunchGroup);
     const int batches = rows("tFinaBatch");
     const int details = rows("tFinaDetail");
     const Run r = cli(args);

@@ -112,8 +112,10 @@ protected:
 TEST_F(CliStatsBooksTest, MonthAndYearTablesEqualPlainSums) {
     const char* conditions[] = {"FinaItemType = 0", "FinaItemType = 1", "FinaItemType = 2",
                                 "FinaItemType = 3 AND BatchName = '存款业务'", "FinaItemType = 4 AND BatchName = '取款业务'",
-                                "FinaItemType = 5 AND BatchName = '借出业务'", "FinaItemType = 6 AND BatchName = '借入业务'",
-                                "FinaItemType = 7", "FinaItemType = 8", "FinaItemType = 9", "FinaItemType = 10",
+                                // loans and repayments by their batch on the user's own account
+                                "FinaItemType = 6 AND BatchName = '借出业务'", "FinaItemType = 5 AND BatchName = '借入业务'",
+                                "FinaItemType = 7 AND BatchName = '收款业务'", "FinaItemType = 8 AND BatchName = '付款业务'",
+                                "FinaItemType = 9", "FinaItemType = 10",
                                 "FinaItemType = 12", "FinaItemType = 11"}; // in the shown column order
     struct Case {
         QStringList args;

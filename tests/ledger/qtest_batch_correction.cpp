@@ -138,6 +138,33 @@ private Q_SLOTS:
         }
     }
 
+    // A balance of three decimals shows whole, and confirmed untouched it writes nothing (shown
+    // rounded to 100.01 it used to book a +0.005 correction).
+    void anUntouchedBalanceWritesNothing_data() {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three decimals") << "100.005" << "100.005";
+        QTest::newRow("whole") << "100" << "100.00";
+        QTest::newRow("negative") << "-0.125" << "-0.125";
+    }
+    void anUntouchedBalanceWritesNothing() {
+        QFETCH(QString, balance);
+        QFETCH(QString, shown);
+        Books b;
+        const int wallet = b.account(kFinaTypeMoney, "零钱", balance.toLatin1().constData());
+        const QString before = b.fingerprint();
+        TFinaBalEditForm form(b.db, b.prompts);
+        QVERIFY(form.openNew(wallet, QDate(2024, 5, 3)));
+        form.QDialog::show();
+        QCOMPARE(child<QLineEdit>(&form, "edCurBal")->text(), shown);
+        QCOMPARE(child<QLineEdit>(&form, "edNewBal")->text(), shown);
+        QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+        QCOMPARE(b.prompts.warnings, QStringList());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(b.fingerprint(), before);
+        QCOMPARE(form.outcome().key, 0);
+    }
+
     void editingTheOpening() {
         Books b;
         TFinaBalEditForm form(b.db, b.prompts);

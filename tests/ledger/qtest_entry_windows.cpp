@@ -130,6 +130,10 @@ private Q_SLOTS:
                                    << QStringLiteral("金额超出范围！金额不能超过9000亿（900000000000）。");
         QTest::newRow("four decimals") << true << "1.2345" << false
                                        << QStringLiteral("金额最多只能有3位小数！");
+        // A typed amount that is not nothing gets the amount rule's own word, not "没有输入金额。".
+        QTest::newRow("simple -5") << true << "-5" << false << QStringLiteral("金额不能是负数！");
+        QTest::newRow("simple 0") << true << "0" << false << QStringLiteral("金额必须大于0！");
+        QTest::newRow("business -5") << false << "-5" << false << QStringLiteral("第1行：金额不能是负数！");
     }
     void refusalsKeepTheInputAndWriteNothing() {
         QFETCH(bool, simpleMode);

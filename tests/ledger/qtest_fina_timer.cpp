@@ -96,7 +96,7 @@ void TestFinaTimer::newScheduleStartsWithItsValuesAndSavesThroughTheList() {
     click(&list, "btnAddGet");
     QVERIFY(editor.isVisible());
     QCOMPARE(child<QLabel>(&editor, "lbTitle")->text(), QStringLiteral("定 期 收 入 增 加"));
-    QCOMPARE(child<QLineEdit>(&editor, "edOccurBal")->text(), QStringLiteral("1000.000"));
+    QCOMPARE(child<QLineEdit>(&editor, "edOccurBal")->text(), QStringLiteral("1000.00"));
     QCOMPARE(child<QComboBox>(&editor, "cbBusiType")->currentText(), QStringLiteral("每月一次"));
     QCOMPARE(child<QSpinBox>(&editor, "edP1")->value(), 15);
     QCOMPARE(child<QComboBox>(&editor, "cbFinaInfo")->currentText(), QStringLiteral("工资卡"));

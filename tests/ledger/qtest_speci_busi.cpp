@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(text(&form, "StatusBar1"), QStringLiteral("  【提示】") + hint);
         QCOMPARE(text(&form, "lbFare"), QStringLiteral("手续费: 0.00 元"));
         QCOMPARE(text(&form, "lbCurDest"), QStringLiteral("元"));
-        QCOMPARE(child<QLineEdit>(&form, "edCurBal")->text(), QStringLiteral("0.000"));
+        QCOMPARE(child<QLineEdit>(&form, "edCurBal")->text(), QStringLiteral("0.00"));
         QVERIFY(child<QGroupBox>(&form, "rgBusiProp")->isVisible());
         QVERIFY(child<QRadioButton>(&form, QStringLiteral("radioBusiProp%1").arg(kind).toLatin1().constData())->isChecked());
         QCOMPARE(text(&form, "labelCN"),
@@ -181,7 +181,7 @@ private Q_SLOTS:
         auto* src = child<TFinaDBComboBox>(&form, "comboFinaAcctSrc");
         src->setValue(b.ids[QStringLiteral("钱包")]);
         typeAmount(&form, "edCurBal", QStringLiteral("100"));
-        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("100.000"));
+        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("100.00"));
         QCOMPARE(text(&form, "lbFare"), QStringLiteral("手续费: 0.00 元"));
         typeAmount(&form, "edCurBal2", QStringLiteral("105"));
         QCOMPARE(text(&form, "lbFare"), QStringLiteral("手续费: 5.00 元"));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         child<TFinaDBComboBox>(&form, "comboFinaAcctDest")->setValue(b.ids[QStringLiteral("美元户")]);
         QCOMPARE(text(&form, "lbCurDest"), QStringLiteral("美元"));
         typeAmount(&form, "edCurBal", QStringLiteral("100"));
-        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("0.000")); // no follow
+        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("0.00")); // no follow
         typeAmount(&form, "edCurBal2", QStringLiteral("682"));
         QCOMPARE(text(&form, "lbFare"), QStringLiteral("币种转换"));
         QSignalSpy saved(&form, &TSpeciBusiForm::saved);
@@ -210,7 +210,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
         QTest::newRow("same account") << QStringLiteral("钱包") << QStringLiteral("10") << QStringLiteral("存款业务中两个账户不能相同!");
         QTest::newRow("zero amount") << QStringLiteral("工商银行") << QStringLiteral("0") << QStringLiteral("存款业务中发生金额不能是0!");
-        QTest::newRow("not a number") << QStringLiteral("工商银行") << QStringLiteral("十元") << QStringLiteral("金额必须是数字！");
+        QTest::newRow("not a number") << QStringLiteral("工商银行") << QStringLiteral("十元") << QStringLiteral("增加金额必须是数字！");
+        // The side's amount rule, as income and tavenor-cli have it.
+        QTest::newRow("negative") << QStringLiteral("工商银行") << QStringLiteral("-500") << QStringLiteral("增加金额不能是负数！");
+        QTest::newRow("four decimals") << QStringLiteral("工商银行") << QStringLiteral("1.2345") << QStringLiteral("增加金额最多只能有3位小数！");
+        QTest::newRow("not in threes") << QStringLiteral("工商银行") << QStringLiteral("1,2,3.45678") << QStringLiteral("增加金额必须是数字！");
     }
     void refusalsWarnAndKeepTheDialogOpen() {
         QFETCH(QString, dest);
@@ -259,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(form.openEdit(speciId));
         QVERIFY(!child<QGroupBox>(&form, "rgBusiProp")->isVisible());
         QCOMPARE(comboText(&form, "comboFinaAcctDest"), QStringLiteral("工商银行"));
-        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("105.000"));
+        QCOMPARE(child<QLineEdit>(&form, "edCurBal2")->text(), QStringLiteral("105.00"));
         QCOMPARE(text(&form, "lbFare"), QStringLiteral("手续费: 5.00 元"));
         child<QDateTimeEdit>(&form, "edBusiDate")->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
         child<QPushButton>(&form, "btnOK")->click();

@@ -117,6 +117,23 @@ TEST_F(AccountTest, EditingOnlyNameOrMemoWritesNoBatch) {
     EXPECT_TRUE(a.isUpdate);
 }
 
+// The balance field takes three decimals when typed; left as it showed a stored balance of
+// four (an older file), it keeps that balance and writes no change.
+TEST_F(AccountTest, TheBalanceFieldTakesThreeDecimalsAndAnUntouchedOneKeepsTheStoredValue) {
+    const int finaId = open("工资卡", "100");
+    store::exec(db(), QStringLiteral("UPDATE tFinaBatch SET OccurBal = 12.3456, CurBal = 12.3456 WHERE FinaID = ?"),
+                {finaId});
+    store::exec(db(), QStringLiteral("UPDATE dFinaInfo SET CurBal = 12.3456 WHERE FinaID = ?"), {finaId});
+    AccountDraft d = editing(finaId);
+    d.balanceText = QStringLiteral("12.3456");
+    ASSERT_TRUE(saveAccount(db(), d, kNow).ok());
+    EXPECT_EQ(batches(finaId), 1);
+    d = editing(finaId);
+    d.balanceText = QStringLiteral("1.2345");
+    EXPECT_EQ(saveAccount(db(), d, kNow).message, QStringLiteral("金额最多只能有3位小数！"));
+    EXPECT_EQ(batches(finaId), 1);
+}
+
 TEST_F(AccountTest, ChangingTheBalanceWritesABalanceChangeBatchDatedNow) {
     const int finaId = open("工资卡", "100");
     AccountDraft d = editing(finaId);

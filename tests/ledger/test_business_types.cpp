@@ -48,7 +48,12 @@ TEST(BusinessTypes, ChangeQueryColumns) {
     EXPECT_EQ(spent.moneyPay, m("-30"));
     // The bank and loan columns need their business name.
     EXPECT_FALSE(changeAmounts(3, QStringLiteral("转账业务"), m("5"), 1).bankSave);
-    EXPECT_EQ(changeAmounts(6, QStringLiteral("借入业务"), m("-5"), 0.88).preIn, m("-4.4"));
+    // A loan counts once, by its batch on the user's own account: what reached it (借入) or
+    // left it (借出); the batch on the other side's account counts in neither.
+    EXPECT_EQ(changeAmounts(5, QStringLiteral("借入业务"), m("5"), 0.88).preIn, m("4.4"));
+    EXPECT_FALSE(changeAmounts(6, QStringLiteral("借入业务"), m("-5"), 0.88).preIn);
+    EXPECT_EQ(changeAmounts(6, QStringLiteral("借出业务"), m("-5"), 1).preOut, m("-5"));
+    EXPECT_FALSE(changeAmounts(5, QStringLiteral("借出业务"), m("5"), 1).preOut);
 }
 
 TEST(BusinessTypes, CategoryColumns) {

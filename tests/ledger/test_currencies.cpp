@@ -113,7 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RatePer100Test,
                                            RateCase{"六八二", false, 0}, RateCase{"", false, 0},
                                            RateCase{"682元", false, 0}, RateCase{"0", false, 0},
                                            RateCase{"-5", false, 0}, RateCase{"nan", false, 0},
-                                           RateCase{"inf", false, 0}));
+                                           RateCase{"inf", false, 0},
+                                           // At most 1000 元 a unit: converted sums stay addable.
+                                           RateCase{"100000", true, 1000}, RateCase{"100000.01", false, 0},
+                                           RateCase{"1e17", false, 0},
+                                           RateCase{"10000000000000000000", false, 0}));
+
+TEST_F(CurrencyTest, ARateBeyondTheBoundSaysSoAndKeepsTheOldRate) {
+    const CurrencyRow dollar = rowWithCode(db(), 2);
+    const double before = dollar.rate;
+    EXPECT_EQ(setCurrencyRate(db(), dollar.id, QStringLiteral("10000000000000000000")).message,
+              QStringLiteral("汇率超出范围，不能超过100000！"));
+    EXPECT_EQ(setCurrencyRate(db(), dollar.id, QStringLiteral("682.12345")).message,
+              QStringLiteral("汇率最多只能有4位小数！"));
+    EXPECT_DOUBLE_EQ(rowWithCode(db(), 2).rate, before);
+}
 
 TEST_F(CurrencyTest, RateIsShownForHundredUnits) {
     EXPECT_EQ(ratePer100Text(6.82), QStringLiteral("682"));

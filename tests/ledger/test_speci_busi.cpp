@@ -136,6 +136,13 @@ struct KindCase {
 
 class SpeciKinds : public SpeciBusiTest, public ::testing::WithParamInterface<KindCase> {};
 
+// The fee label says 元: a fee in another currency is converted at its rate.
+TEST(SpeciFee, IsSaidInYuan) {
+    const Money in = Money::fromUnits(100 * Money::kScale), out = Money::fromUnits(105 * Money::kScale);
+    EXPECT_EQ(speciFeeText(kSpeciTransfer, in, out, 2, 2, 6.82), QStringLiteral("手续费: 34.10 元"));
+    EXPECT_EQ(speciFeeText(kSpeciTransfer, in, out, 0, 0), QStringLiteral("手续费: 5.00 元"));
+}
+
 TEST_P(SpeciKinds, WritesTheBusinessAndTwoSignedBatches) {
     const KindCase& c = GetParam();
     const Money before1 = balance(c.first), before2 = balance(c.second);
@@ -285,6 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a negative amount beyond the range",
                     [](auto& d, auto&) { d.occurBal = amount("-900000000001"); },
                     "增加金额超出范围，不能超过900000000000！"},
+        // The sides' amount rule holds for every caller, not only for typed text.
+        RefusalCase{"a negative amount", [](auto& d, auto&) { d.occurBal = amount("-500"); },
+                    "增加金额不能是负数！"},
+        RefusalCase{"four decimals", [](auto& d, auto&) { d.occurBal2 = amount("10.0001"); },
+                    "减少金额最多只能有3位小数！"},
+        RefusalCase{"a note of 100 KB", [](auto& d, auto&) { d.myMemo = QString(100 * 1024, QLatin1Char('x')); },
+                    "备注不能超过65535个字！"},
         RefusalCase{"an unknown kind", [](auto& d, auto&) { d.busiProp = 9; }, "业务类型只能是1到8！"},
         RefusalCase{"an edit of a business that is gone", [](auto& d, auto&) { d.speciId = 4711; },
                     "这笔业务已不存在，可能已被删除！"}),

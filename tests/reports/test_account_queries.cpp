@@ -164,13 +164,15 @@ TEST_F(AccountQueriesTest, AmountColumnsMatchTheLedgersRuleAndTheLabelAddsThemUp
                 << "row " << row << " " << fields[i];
         }
     }
-    // 收入 1200 + 50; 支出 -30×6.5 - 5 - 8; 存入 300; 取出 -10×6.5; 借出 100 at rate 1; no 借入.
+    // 收入 1200 + 50; 支出 -30×6.5 - 5 - 8; 存入 300; 取出 -10×6.5; no 借出: a loan counts by its
+    // batch on the user's own account, and batch 5 is the receivable's side; no 借入.
     EXPECT_EQ(reports::changeTotalsText(reports::changeTotals(model)),
-              QStringLiteral(" 收入:1250.00元 支出:-208.00元 结余:1042.00元 存入:300.00元 取出:-65.00元 借出:100.00元"));
-    // The shown amounts carry no sign; the footer neither.
+              QStringLiteral(" 收入:1250.00元 支出:-208.00元 结余:1042.00元 存入:300.00元 取出:-65.00元"));
+    // The shown amounts carry no sign; the footer neither. The footer adds them in 元, each at
+    // its currency's rate, as its label says.
     const int pay = model.columnOf(QStringLiteral("AmtPay"));
-    EXPECT_EQ(model.footerText(pay), QStringLiteral("123.00")); // unconverted: -30 - 5 - 8 - 70 - 10
-    EXPECT_EQ(model.footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(model.footerText(pay), QStringLiteral("343.00")); // -30×6.5 - 5 - 8 - 70 - 10×6.5
+    EXPECT_EQ(model.footerText(0), QStringLiteral("合计(元)"));
 }
 
 TEST_F(AccountQueriesTest, TotalsLabelLeavesOutZeroPieces) {

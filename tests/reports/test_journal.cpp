@@ -259,7 +259,9 @@ TEST_F(JournalTest, CellColours) {
     for (const Case& c : cases) {
         const QString field = QString::fromLatin1(c.field);
         const auto colour = reports::journalCellColour(c.style, field, [&](const QString& f) {
-            return f == QLatin1String("FinaTypeID") ? c.accountType : f == field ? c.value : QVariant();
+            // The type column colours by the type the row reads as (ShowType).
+            const bool typeValue = f == field || (field == QLatin1String("FinaItemType") && f == QLatin1String("ShowType"));
+            return f == QLatin1String("FinaTypeID") ? c.accountType : typeValue ? c.value : QVariant();
         });
         EXPECT_EQ(colour, c.expected) << c.field << " " << c.value.toString().toStdString();
     }

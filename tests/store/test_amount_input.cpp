@@ -98,5 +98,86 @@ TEST(MoneyRange, CheckedSumsRefuseWhatLeavesTheRange) {
     EXPECT_EQ(Money::fromDouble(-1e300).units(), -INT64_MAX);
 }
 
+// ---- One rule per kind of field: field × typed text ----------------------------------------
+
+struct FieldCase {
+    const char* field;
+    AmountRules (*rules)();
+    const char* text;
+    const char* message; // empty: accepted
+    std::int64_t units;
+};
+
+std::ostream& operator<<(std::ostream& os, const FieldCase& c) { return os << c.field << " '" << c.text << "'"; }
+
+AmountRules balance() { return balanceRules(QStringLiteral("调整后余额")); }
+AmountRules quantity() { return quantityRules(); }
+
+class FieldRules : public ::testing::TestWithParam<FieldCase> {};
+
+const FieldCase kFieldCases[] = {
+    {"entry", entryAmountRules, "12.345", "", 123450},
+    {"entry", entryAmountRules, "-5", "金额不能是负数！", 0},
+    {"entry", entryAmountRules, "1.2345", "金额最多只能有3位小数！", 0},
+    {"entry", entryAmountRules, "1,2,3.45678", "金额必须是数字！", 0},
+    {"entry", entryAmountRules, "999999999999999", "金额超出范围！金额不能超过9000亿（900000000000）。", 0},
+    {"entry", entryAmountRules, "0", "", 0}, // a blank line: the posting's concern
+    {"speci", speciAmountRules, "-500", "金额不能是负数！", 0},
+    {"speci", speciAmountRules, "200", "", 2000000},
+    {"speci", speciAmountRules, "10.0001", "金额最多只能有3位小数！", 0},
+    {"balance", balance, "-12.5", "", -125000},
+    {"balance", balance, "0", "", 0},
+    {"balance", balance, "100.0051", "调整后余额最多只能有3位小数！", 0},
+    {"balance", balance, "abc", "调整后余额必须是数字！", 0},
+    {"balance", balance, "1e15", "调整后余额必须是数字！", 0},
+    {"balance", balance, "999999999999999", "调整后余额超出范围，不能超过900000000000！", 0},
+    {"rate", ratePer100Rules, "682", "", 6820000},
+    {"rate", ratePer100Rules, "0", "汇率必须大于0！", 0},
+    {"rate", ratePer100Rules, "-5", "汇率不能是负数！", 0},
+    {"rate", ratePer100Rules, "100000", "", 1000000000},
+    {"rate", ratePer100Rules, "100000.0001", "汇率超出范围，不能超过100000！", 0},
+    {"rate", ratePer100Rules, "10000000000000000000", "汇率超出范围，不能超过100000！", 0},
+    {"price", priceRules, "3.1415", "", 31415},
+    {"price", priceRules, "-1", "价格不能是负数！", 0},
+    {"quantity", quantity, "12", "", 120000},
+    {"quantity", quantity, "1.5", "数量必须是整数！", 0},
+};
+
+TEST_P(FieldRules, TypedTextIsReadOrRefusedWithTheFieldsMessage) {
+    const FieldCase& c = GetParam();
+    const AmountRules rules = c.rules();
+    const ParsedAmount got = parseAmount(QString::fromUtf8(c.text), rules);
+    EXPECT_EQ(amountProblemText(got.problem, rules), QString::fromUtf8(c.message));
+    // A value handed over without text (a caller's draft) meets the same rule.
+    if (got.ok()) {
+        EXPECT_EQ(got.value.units(), c.units);
+        EXPECT_EQ(checkAmount(got.value, rules), P::None);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FieldRules, ::testing::ValuesIn(kFieldCases));
+
+TEST(FieldRules, ADraftValueMeetsTheRuleItsFieldWouldHave) {
+    EXPECT_EQ(checkAmount(Money::fromUnits(-50000), entryAmountRules()), P::Negative);
+    EXPECT_EQ(checkAmount(Money::fromUnits(12345), entryAmountRules()), P::TooManyDecimals); // 1.2345
+    EXPECT_EQ(checkAmount(Money::fromUnits(Money::kMaxUnits + 1), balanceRules()), P::OutOfRange);
+    EXPECT_EQ(checkAmount(Money(), ratePer100Rules()), P::Zero);
+}
+
+TEST(ShownAmount, AFieldShowsTheStoredValueExactlyAndLeftAloneGivesItBack) {
+    EXPECT_EQ(editableAmount(Money::fromUnits(1000050)), QStringLiteral("100.005"));
+    EXPECT_EQ(editableAmount(Money::fromUnits(2000000)), QStringLiteral("200.00"));
+    EXPECT_EQ(editableAmount(Money::fromUnits(-30000)), QStringLiteral("-3.00"));
+    EXPECT_EQ(editableAmount(Money::fromUnits(1000051)), QStringLiteral("100.0051"));
+    // A stored balance of four decimals, shown and left alone, is the stored value, although
+    // three decimals is all the field takes when typed.
+    const ShownAmount shown = ShownAmount::of(Money::fromUnits(1000051));
+    const ParsedAmount untouched = shown.read(shown.text, balanceRules());
+    ASSERT_TRUE(untouched.ok());
+    EXPECT_EQ(untouched.value.units(), 1000051);
+    EXPECT_EQ(shown.read(u"100.0052", balanceRules()).problem, P::TooManyDecimals);
+    EXPECT_EQ(shown.read(u"100.01", balanceRules()).value.units(), 1000100);
+}
+
 } // namespace
 } // namespace tavenor::store

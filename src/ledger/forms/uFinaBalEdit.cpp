@@ -84,8 +84,9 @@ void TFinaBalEditForm::show(const CorrectionStart& start) {
     loading_ = true;
     lbFinaName_->setText(start.finaName);
     dtBusiDate_->setDate(start.busiDate.date());
-    edCurBal_->setText(start.current.toString(2));
-    edNewBal_->setText(start.target.toString(2));
+    edCurBal_->setText(store::editableAmount(start.current));
+    shownTarget_ = store::ShownAmount::of(start.target);
+    edNewBal_->setText(shownTarget_.text);
     edMemo_->setPlainText(start.memo);
     loading_ = false;
     edNewBal_->setFocus();
@@ -96,12 +97,13 @@ void TFinaBalEditForm::dateChanged() {
     if (loading_)
         return;
     const Money current = correctionCurrentBalance(db_, start_.finaId, dtBusiDate_->date(), start_.batchNo);
-    edCurBal_->setText(current.toString(2));
-    edNewBal_->setText(current.toString(2));
+    edCurBal_->setText(store::editableAmount(current));
+    shownTarget_ = store::ShownAmount::of(current);
+    edNewBal_->setText(shownTarget_.text);
 }
 
 void TFinaBalEditForm::confirm() {
-    const ParsedTarget target = parseCorrectionTarget(edNewBal_->text());
+    const ParsedTarget target = parseCorrectionTarget(edNewBal_->text(), shownTarget_);
     if (!target.value) {
         prompts_.warn(target.refusal);
         edNewBal_->setFocus();

@@ -39,6 +39,7 @@ private:
     const QSqlDatabase& db_;
     store::UserPrompts& prompts_;
     CorrectionStart start_;
+    store::ShownAmount shownTarget_; // what 调整后余额 showed: left as is, it is the stored value
     PostingOutcome outcome_;
     bool loading_ = false;
 

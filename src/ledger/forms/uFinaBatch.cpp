@@ -28,7 +28,7 @@ namespace tavenor::ledger {
 namespace {
 
 constexpr int kItemIdRole = Qt::UserRole;
-const store::AmountRules kAmountRules{kEntryAmountDecimals, true};
+const store::AmountRules kAmountRules = store::entryAmountRules();
 
 } // namespace
 
@@ -372,7 +372,7 @@ std::optional<QList<FinaBatchLine>> TFinaBatchForm::gatherLines(QString& problem
         line.itemName = grid_->item(r, ColItem)->text();
         const store::ParsedAmount a = store::parseAmount(grid_->item(r, ColAmount)->text(), kAmountRules);
         if (!a.ok() && a.problem != store::AmountProblem::Empty) {
-            problem = QStringLiteral("第%1行：").arg(r + 1) + store::amountProblemText(a.problem, kAmountRules);
+            problem = kMsgLinePrefix.arg(r + 1) + store::amountProblemText(a.problem, kAmountRules);
             grid_->setCurrentCell(r, ColAmount);
             return std::nullopt;
         }

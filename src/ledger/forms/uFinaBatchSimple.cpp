@@ -17,7 +17,12 @@
 namespace tavenor::ledger {
 
 namespace {
-const store::AmountRules kAmountRules{kEntryAmountDecimals, true};
+// The dialog's one amount is the entry: 0 typed is refused as an amount, not as nothing typed.
+const store::AmountRules kAmountRules = [] {
+    store::AmountRules r = store::entryAmountRules();
+    r.allowZero = false;
+    return r;
+}();
 } // namespace
 
 TFinaBatchSimpleForm::TFinaBatchSimpleForm(TLedgerEnv env, store::UserPrompts& prompts,

@@ -20,7 +20,7 @@ namespace tavenor::ledger {
 
 namespace {
 // Amounts of a schedule are typed with up to three decimals, of either sign.
-const store::AmountRules kAmountRules{3, true};
+const store::AmountRules kAmountRules = store::entryAmountRules();
 
 QWidget* row(QWidget* parent, std::initializer_list<QWidget*> parts) {
     auto* w = new QWidget(parent);
@@ -146,7 +146,7 @@ void TFinaTimerEditForm::showDraft() {
     cbFinaInfo_->setValue(draft_.finaId);
     cbFinaItem_->setValue(draft_.finaItemId);
     const Money magnitude = draft_.amount < Money() ? -draft_.amount : draft_.amount;
-    edOccurBal_->setText(magnitude.toString(kAmountRules.decimals));
+    edOccurBal_->setText(store::editableAmount(magnitude));
     cbBusiType_->setCurrentIndex(qBound(0, draft_.timing.busiType - 1, 4));
     edP1_->setValue(qBound(1, draft_.timing.p1, 31));
     cbP2_->setCurrentIndex(qBound(0, draft_.timing.p2 - 1, 6));

@@ -1,5 +1,7 @@
 #include "uSpeciBusi.h"
 
+#include "store/AmountInput.h"
+
 #include "uFinaDBCombo.h"
 #include "uFinaInfoSelect.h"
 #include "store/forms/uFuncForms.h"
@@ -189,8 +191,8 @@ void TSpeciBusiForm::buildControls() {
     connect(edCurBal_, &QLineEdit::textEdited, this, [this] { firstAmountEdited_ = true; });
     connect(edCurBal_, &QLineEdit::editingFinished, this, &TSpeciBusiForm::firstAmountLeft);
     connect(edCurBal2_, &QLineEdit::editingFinished, this, [this] {
-        if (readAmount(edCurBal2_, draft_.occurBal2))
-            edCurBal2_->setText(draft_.occurBal2.toString(3));
+        if (readAmount(edCurBal2_, draft_.occurBal2).isEmpty())
+            edCurBal2_->setText(store::editableAmount(draft_.occurBal2));
         refreshFee();
     });
     connect(busiPropButtons_, &QButtonGroup::idClicked, this, [this](int kind) {
@@ -263,8 +265,8 @@ void TSpeciBusiForm::showDraft() {
     const QSignalBlocker quiet(edBusiDate_);
     edBusiDate_->setDateTime(draft_.busiDate);
     labelCN_->setText(lunar_ ? lunar_(draft_.busiDate.date()) : QString());
-    edCurBal_->setText(draft_.occurBal.toString(3));
-    edCurBal2_->setText(draft_.occurBal2.toString(3));
+    edCurBal_->setText(store::editableAmount(draft_.occurBal));
+    edCurBal2_->setText(store::editableAmount(draft_.occurBal2));
     edMyMemo_->setText(draft_.myMemo);
     firstAmountEdited_ = false;
     showCurrencies();
@@ -278,7 +280,8 @@ void TSpeciBusiForm::showCurrencies() {
 
 void TSpeciBusiForm::refreshFee() {
     lbFare_->setText(speciFeeText(draft_.busiProp, draft_.occurBal, draft_.occurBal2,
-                                  comboFinaAcctDest_->curType(), comboFinaAcctSrc_->curType()));
+                                  comboFinaAcctDest_->curType(), comboFinaAcctSrc_->curType(),
+                                  env_.dicts.currencies.rate(comboFinaAcctDest_->curType())));
 }
 
 // Leaving the first amount after a change: with one currency on both sides the second amount
@@ -287,27 +290,32 @@ void TSpeciBusiForm::firstAmountLeft() {
     if (!firstAmountEdited_)
         return;
     firstAmountEdited_ = false;
-    if (!readAmount(edCurBal_, draft_.occurBal))
+    if (!readAmount(edCurBal_, draft_.occurBal).isEmpty())
         return;
-    edCurBal_->setText(draft_.occurBal.toString(3));
+    edCurBal_->setText(store::editableAmount(draft_.occurBal));
     if (comboFinaAcctDest_->curType() == comboFinaAcctSrc_->curType()) {
         draft_.occurBal2 = draft_.occurBal;
-        edCurBal2_->setText(draft_.occurBal2.toString(3));
+        edCurBal2_->setText(store::editableAmount(draft_.occurBal2));
     }
     refreshFee();
 }
 
-bool TSpeciBusiForm::readAmount(QLineEdit* edit, Money& target) {
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) {
+// The side's amount by its rule; the rule's message when refused. A field that still shows the
+// value it was given keeps that value exactly; an empty one is 0 (the posting says so).
+QString TSpeciBusiForm::readAmount(QLineEdit* edit, Money& target) {
+    const SpeciKind& kind = speciKind(draft_.busiProp);
+    const store::AmountRules rules =
+        speciAmountRules(edit == edCurBal_ ? kind.destAmountLabel() : kind.srcAmountLabel());
+    const store::ShownAmount shown = store::ShownAmount::of(target);
+    const store::ParsedAmount a = shown.read(edit->text(), rules);
+    if (a.problem == store::AmountProblem::Empty) {
         target = Money();
-        return true;
+        return {};
     }
-    const std::optional<Money> value = Money::parse(text);
-    if (!value)
-        return false;
-    target = *value;
-    return true;
+    if (!a.ok())
+        return store::amountProblemText(a.problem, rules);
+    target = a.value;
+    return {};
 }
 
 bool TSpeciBusiForm::openNew(int busiProp) {
@@ -404,8 +412,9 @@ void TSpeciBusiForm::save() {
     d.busiDate = edBusiDate_->dateTime();
     d.myMemo = edMyMemo_->text();
     for (QLineEdit* edit : {edCurBal_, edCurBal2_}) {
-        if (!readAmount(edit, edit == edCurBal_ ? d.occurBal : d.occurBal2)) {
-            prompts_.warn(kMsgSpeciAmountNotNumber);
+        if (const QString problem = readAmount(edit, edit == edCurBal_ ? d.occurBal : d.occurBal2);
+            !problem.isEmpty()) {
+            prompts_.warn(problem);
             edit->setFocus();
             return;
         }

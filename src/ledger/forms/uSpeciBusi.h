@@ -64,7 +64,7 @@ private:
     void refreshFee();
     void firstAmountLeft();
     void save();
-    bool readAmount(QLineEdit* edit, Money& target);
+    QString readAmount(QLineEdit* edit, Money& target);
     void setLocked(bool locked);
 
     TLedgerEnv env_;

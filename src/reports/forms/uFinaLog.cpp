@@ -51,7 +51,7 @@ store::DataGrid* makeGrid(const char* name, JournalStyle style, store::SettingsF
     grid->model()->setTextHook([style](const store::GridModel& m, int row, int column) -> QVariant {
         const QString& field = m.columns()[column].field;
         if (field == QLatin1String("FinaItemType"))
-            return journalTypeText(style, m.value(row, field), m.value(row, QStringLiteral("SpeciID")));
+            return journalTypeText(style, m.value(row, QStringLiteral("ShowType")), m.value(row, QStringLiteral("SpeciID")));
         if (field == QLatin1String("FinaTypeID")) {
             const QVariant v = m.value(row, field);
             return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
