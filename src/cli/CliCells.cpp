@@ -19,4 +19,14 @@ QString plainCell(const QVariant& value, const store::GridColumn& column) {
     return oneLine(value.toString());
 }
 
+std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, const QStringList& known) {
+    QHash<QString, QString> found;
+    for (int i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size() || !known.contains(args[i]))
+            return std::nullopt;
+        found.insert(args[i], args[i + 1]);
+    }
+    return found;
+}
+
 } // namespace tavenor::cli

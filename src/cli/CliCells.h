@@ -3,7 +3,10 @@
 
 #include "store/GridQuery.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <QVariant>
 
 namespace tavenor::cli {
@@ -14,5 +17,9 @@ QString oneLine(QString text);
 // A cell as its list shows it, but amounts exact and signed: dates and moments as stored,
 // other values on one line, null empty.
 QString plainCell(const QVariant& value, const store::GridColumn& column);
+
+// The options of a command as "--name value" pairs; nullopt when an option lacks its value or
+// is not one of `known`.
+std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, const QStringList& known);
 
 } // namespace tavenor::cli

@@ -5,6 +5,7 @@
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
+#include "InvestCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
 #include "QueryCommands.h"
@@ -268,6 +269,25 @@ const QList<CliCommand>& cliCommands() {
                   "                       export --from D --to D --kinds 日记,… --content 计划愿景,事实总结 --out FILE\n"
                   "                       weeks --year Y   the week list of a year",
          cmdDiary},
+        {"savings", "savings              the deposits and loans: ID 账户 存贷 名称 年利率(%) 金额 币种 开始日期 年利息 备注, then the totals",
+         cmdSavings},
+        {"savings-add", "savings-add [--account FINAID] [--type 存款|贷款] [--name T] [--rate PERCENT] [--amount A] [--date D] [--memo T]\n"
+                        "                       adds a deposit or loan (missing options as \"增加\" fills them); prints its ID",
+         cmdSavingsAdd, true, true},
+        {"savings-delete", "savings-delete ID    deletes a deposit or loan", cmdSavingsDelete, true, true},
+        {"property", "property             the private property: ID 类型 财物名称 购买日期 购买金额 状态 当前价值 处理办法 备注, then the totals",
+         cmdProperty},
+        {"property-add", "property-add [--type T] [--name T] [--buy-date D] [--buy-amount A] [--status T] [--now-amount A] [--step T] [--memo T]\n"
+                         "                       adds a property row (type and status from the last row, else 家电 必用); prints its ID",
+         cmdPropertyAdd, true, true},
+        {"property-delete", "property-delete ID   deletes a property row", cmdPropertyDelete, true, true},
+        {"life-plan", "life-plan [--init --birth YYYY-MM-DD --sex 男|女 | --clear] [--yes]\n"
+                      "                       without options prints the plan; --init writes the 100 rows, --clear empties it\n"
+                      "                       (an existing plan needs --yes: without it the question is printed, exit 2)",
+         cmdLifePlan, true, true},
+        {"loan-schedule", "loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start D]\n"
+                          "                       the repayment table: 期数 还款日 还款额 本金 利息 剩余本金, then the 合计 line",
+         cmdLoanSchedule, false},
     };
     return commands;
 }

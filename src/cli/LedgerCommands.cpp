@@ -153,17 +153,6 @@ int cmdBusiness(CliContext& ctx) {
 
 namespace {
 
-// The options of a command as pairs; nullopt when an option lacks its value or is unknown.
-std::optional<QHash<QString, QString>> options(const QStringList& args, const QStringList& known) {
-    QHash<QString, QString> found;
-    for (int i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size() || !known.contains(args[i]))
-            return std::nullopt;
-        found.insert(args[i], args[i + 1]);
-    }
-    return found;
-}
-
 std::optional<int> positiveNumber(const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok);
@@ -176,7 +165,7 @@ std::optional<int> positiveNumber(const QString& text) {
 
 int cmdDelete(CliContext& ctx) {
     static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID";
-    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;
@@ -203,7 +192,7 @@ int cmdAdjust(CliContext& ctx) {
     static const char* usage =
         "usage: tavenor-cli adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo TEXT]\n"
         "       tavenor-cli adjust --batch BATCHNO [--date YYYY-MM-DD] --balance AMOUNT [--memo TEXT]";
-    const auto o = options(ctx.args, {QStringLiteral("--account"), QStringLiteral("--batch"),
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--account"), QStringLiteral("--batch"),
                                       QStringLiteral("--date"), QStringLiteral("--balance"),
                                       QStringLiteral("--memo")});
     if (!o || o->contains(QStringLiteral("--account")) == o->contains(QStringLiteral("--batch")) ||
@@ -259,7 +248,7 @@ int cmdAdjust(CliContext& ctx) {
 
 int cmdDetail(CliContext& ctx) {
     static const char* usage = "usage: tavenor-cli detail --batch BATCHNO | --business SPECIID";
-    const auto o = options(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;

@@ -90,9 +90,11 @@ QString refusalOf(const QSqlDatabase& db, const FinaBatchDraft& d, Money& total)
 
     // ... then what may have changed since the dialog opened, and what the columns hold.
     const std::optional<AccountRow> account = findAccount(db, d.finaId);
-    if (!account || !accountTypes().contains(account->finaTypeId) ||
-        account->status == kAccountBuiltIn)
+    if (!account)
         return kMsgAccountGone;
+    // The accounts the dialogs offer: the user's own of the four types, never a built-in one.
+    if (!accountTypes().contains(account->finaTypeId) || account->status == kAccountBuiltIn)
+        return kMsgAccountNotOffered;
     // An edited batch may stay on its account after the account was closed.
     const bool keepsClosedAccount = !d.isNew() && d.finaId == d.change.oldFinaId;
     if (account->status == kAccountClosed && !keepsClosedAccount)

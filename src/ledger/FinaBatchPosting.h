@@ -51,6 +51,8 @@ inline const QString kMsgContinueExpense = QStringLiteral("第[%1]次新增成�
 // Checks of our own, after those above.
 inline const QString kMsgNoItemChosen = QStringLiteral("没有选择收支项目！");
 inline const QString kMsgAccountClosed = QStringLiteral("该账户已销户，不能再记账！");
+inline const QString kMsgAccountNotOffered =
+    QStringLiteral("该账户不能记收支，请选择现金、银行、应收款或应付款账户！");
 inline const QString kMsgLineItemGone = QStringLiteral("第%1行的科目已不存在，请重新选择！");
 inline const QString kMsgLineItemNotBookable =
     QStringLiteral("第%1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！");

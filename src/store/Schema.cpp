@@ -153,6 +153,7 @@ std::vector<TableDef> buildTables() {
                   text("StockName", 10), changed(col("OccurNum", T::Double), 1200, T::Integer),
                   changed(col("CurNum", T::Double), 1200, T::Integer), col("Price", T::Currency),
                   col("Amt", T::Currency), col("Fare", T::Currency)}});
+    // SaveRate is the yearly rate as a fraction (0.0171 for 1.71 %), shown and typed in percent.
     t.push_back({QStringLiteral("dFinaSave"), 1200,
                  {id(), withDefault(col("FinaID", T::Integer), "0"),
                   withDefault(col("CurType", T::Integer), "0"), text("SaveType", 6),

@@ -22,7 +22,7 @@ protected:
         lunchGroup = scalar(db(), "SELECT FinaItemGroup FROM dFinaItemInfo WHERE FinaItemName = '午餐'").toString();
         // An account of a type the entry dialogs do not offer (资产).
         exec(db(), "INSERT INTO dFinaInfo(FinaID, FinaTypeID, FinaNo, FinaName, CurType, CurBal, Status) "
-                   "VALUES (4711, 4, 0, '房子', 0, 0, 0)");
+                   "VALUES (4801, 4, 0, '房子', 0, 0, 0)");
         closeDb();
     }
 
@@ -109,7 +109,10 @@ const CliRefusal kCliRefusals[] = {
      QStringLiteral("第1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！")},
     {"CorrectionItem", {"--account", "{cash}", "--line", "999999:1"},
      QStringLiteral("第1行的科目是分类或系统科目，不能记账，请选择具体的收支科目！")},
-    {"AssetAccount", {"--account", "4711", "--line", "{lunch}:10"}, QStringLiteral("该账户已不存在，可能已被删除！")},
+    {"AssetAccount", {"--account", "4801", "--line", "{lunch}:10"},
+     QStringLiteral("该账户不能记收支，请选择现金、银行、应收款或应付款账户！")},
+    {"BuiltInAccount", {"--account", "101", "--line", "{lunch}:10"},
+     QStringLiteral("该账户不能记收支，请选择现金、银行、应收款或应付款账户！")},
     {"NegativeLine", {"--account", "{cash}", "--line", "{lunch}:-5"}, QStringLiteral("金额不能是负数！ -5")},
     {"OutOfRangeSays", {"--account", "{cash}", "--line", "{lunch}:999999999999999"},
      QStringLiteral("金额超出范围！金额不能超过9000亿（900000000000）。")},

@@ -167,7 +167,7 @@ const RefusalCase kRefusals[] = {
     {"AccountDeletedMeanwhile",
      [](auto& t, FinaBatchDraft& d) { deleteAccount(t.db(), d.finaId); }, kMsgAccountGone},
     {"BuiltInCounterpartAccount", [](auto&, FinaBatchDraft& d) { d.finaId = 101; },
-     kMsgAccountGone},
+     kMsgAccountNotOffered},
     {"TotalBeyondTheRange",
      [](auto&, FinaBatchDraft& d) {
          d.lines[0].amount = Money::max();
