@@ -17,6 +17,7 @@
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/DataFileLock.h"
+#include "store/ScratchFiles.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -330,6 +331,9 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
             return 1;
         }
         CliContext ctx{dataFile, args.mid(1), in, out, err};
+        // Export working copies are noted where the program's start looks for them.
+        if (c.needsData && scratchList().isEmpty())
+            setScratchList(scratchListOf(AppPaths::forProgram(programFolder + QStringLiteral("/tavenor"))));
         std::optional<DataFileLock> lock;
         if (c.writes) {
             lock.emplace(dataFile, DataFileLock::Holder::Command);
@@ -337,6 +341,8 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
                 err << "tavenor-cli: " << lock->refusal() << '\n';
                 return 1;
             }
+            // Working files of a command killed before (a staged restore) go, as at a start.
+            removeStaleWorkingFiles(QFileInfo(QFileInfo(dataFile).canonicalFilePath()).absolutePath());
         }
         try {
             return c.run(ctx);
