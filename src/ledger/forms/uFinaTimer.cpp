@@ -73,12 +73,19 @@ TFinaTimerForm::TFinaTimerForm(TLedgerEnv env, store::UserPrompts& prompts,
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    // The editor saved: the hub brings the list again, with the saved schedule chosen.
+    // The editor saved: the hub brings the list again, with the saved schedule chosen. Before
+    // the list was first opened it reads nothing.
     connect(&editor_, &TFinaTimerEditForm::saved, this, [this](qint64 id) { chooseAfterReload_ = id; });
     if (env_.hub)
         env_.hub->subscribe(this, store::DataKind::Schedules | store::DataKind::Accounts | store::DataKind::Items,
-                            [this](const store::DataChange&) { refreshList(); });
-    refreshList();
+                            [this](const store::DataChange&) {
+                                if (listed_)
+                                    refreshList();
+                            });
+    // Empty until opened: the window is made before the data file is upgraded and logged into.
+    grid_->setEnabled(false);
+    btnEdit_->setEnabled(false);
+    btnDelete_->setEnabled(false);
 }
 
 void TFinaTimerForm::refreshList() {
@@ -103,6 +110,7 @@ void TFinaTimerForm::refreshList() {
             current = r;
     }
     chooseAfterReload_ = 0;
+    listed_ = true;
     if (current >= 0)
         grid_->selectRow(current);
     const bool any = !rows.isEmpty();

@@ -44,6 +44,7 @@ private:
     QTableWidget* grid_;
     QPushButton* btnEdit_;
     QPushButton* btnDelete_;
+    bool listed_ = false;          // opened once: from then on the hub brings it again
     qint64 chooseAfterReload_ = 0; // the schedule the editor saved: chosen when the list comes again
 };
 
