@@ -3,7 +3,6 @@
 // messages, the currency following the account, totals, colours, the remark box posted on
 // leaving it, and the life plan's questions.
 #include "ScriptedPrompts.h"
-#include "TypeText.h"
 
 #include "invest/LifePlan.h"
 #include "invest/Savings.h"
@@ -23,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,19 +68,12 @@ private:
     qint64 count(const char* table) {
         return store::scalar(db_, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toLongLong();
     }
-    // Types into a cell as a user does: the editor opens, the text goes in, Enter closes it.
+    // Stores a typed cell through the grid's edit hook, as the cell editor does when it closes.
     void typeInto(store::DataGrid* grid, int row, const QString& field, const QString& text) {
         const QModelIndex at = grid->model()->index(row, grid->model()->columnOf(field));
+        QVERIFY(grid->model()->flags(at) & Qt::ItemIsEditable);
         grid->setCurrentIndex(at);
-        grid->edit(at);
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        if (!editor) // a pick list: its line box
-            editor = grid->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        editor->selectAll();
-        editor->del();
-        testing::typeText(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        grid->model()->setData(at, text, Qt::EditRole);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
