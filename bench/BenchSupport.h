@@ -2,6 +2,8 @@
 // What the benchmark programs share: the median of the rounds, the process's peak memory, and
 // running a statement through the sqlite3 CLI (the reference every figure is compared with).
 
+#include "store/GridQuery.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -58,6 +60,23 @@ inline double sqliteCliSeconds(const QString& plain, const QString& script) {
     if (p.exitCode() != 0)
         std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
     return seconds;
+}
+
+// The rows of a list's first block (store/GridModel.cpp reads as many).
+inline constexpr int kFirstBlock = 200;
+
+// The aggregate and the first block of a list, as the grid's model runs them, for the CLI.
+inline QString listStatements(const store::GridStatement& s, const QList<store::GridColumn>& columns) {
+    QStringList sums{QStringLiteral("count(*)")};
+    for (const store::GridColumn& c : columns)
+        if (c.footer == store::FooterKind::Sum)
+            sums << (c.kind == store::ColumnKind::Money ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
+                                                        : QStringLiteral("total(a.%1)").arg(c.field));
+    return inlinedSql(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
+           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
+                          QStringLiteral(" LIMIT %1").arg(kFirstBlock),
+                      s.binds) +
+           QStringLiteral(";\n");
 }
 
 } // namespace tavenor::bench

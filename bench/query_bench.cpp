@@ -41,28 +41,8 @@ using namespace tavenor::reports;
 using tavenor::bench::median;
 using tavenor::bench::peakRssMb;
 using tavenor::bench::inlinedSql;
+using tavenor::bench::listStatements;
 using tavenor::bench::sqliteCliSeconds;
-
-namespace {
-
-// The rows of a list's first block (store/GridModel.cpp reads as many).
-constexpr int kFirstBlock = 200;
-
-// The aggregate and the first block of a list, as the grid's model runs them.
-QString listStatements(const store::GridStatement& s, const QList<store::GridColumn>& columns) {
-    QStringList sums{QStringLiteral("count(*)")};
-    for (const store::GridColumn& c : columns)
-        if (c.footer == store::FooterKind::Sum)
-            sums << (c.kind == store::ColumnKind::Money ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
-                                                        : QStringLiteral("total(a.%1)").arg(c.field));
-    return inlinedSql(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
-           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
-                       QStringLiteral(" LIMIT %1").arg(kFirstBlock),
-                   s.binds) +
-           QStringLiteral(";\n");
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -21,6 +21,7 @@ PACKAGES=(
   xvfb xauth x11-apps
   ledger hledger
   desktop-file-utils appstream dpkg-dev file
+  fcitx5-frontend-qt6
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

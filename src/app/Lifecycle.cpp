@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/PasswordHash.h"
 #include "store/Schema.h"
+#include "store/ScratchFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,9 @@ Stage1Result Lifecycle::stage1() {
     // file go when it is opened.
     removeStaleWorkingFiles(QFileInfo(dm_.paths().closingCopy()).absolutePath());
     removeStaleWorkingFiles(dm_.paths().autoBackupFolder());
+    // Working copies of exports a killed run left in the folders the user chose.
+    setScratchList(scratchListOf(dm_.paths()));
+    removeStaleScratchFiles();
     dm_.openSettings();
 
     // Installed mode: the first start of a user gets the empty books from the template.

@@ -7,6 +7,7 @@
 #include "forms/BackupActions.h"
 #include "forms/DiaryPage.h"
 #include "forms/InvestPages.h"
+#include "forms/GoodsPages.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -21,6 +22,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -29,15 +31,19 @@
 
 namespace {
 
-// An error nobody caught still reaches the user, in words, and the program goes on.
+// An error nobody caught still reaches the user, in words. After a data file error the
+// program closes the orderly way (the window's close runs the shut-down); after others it goes on.
 class TavenorApplication : public QApplication {
 public:
     using QApplication::QApplication;
+    QPointer<QWidget> mainWindow;
+
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const tavenor::store::DbError& e) {
             report(QStringLiteral("数据库操作出现错误！"), e.message());
+            closeInOrder();
         } catch (const std::bad_alloc&) {
             report(QStringLiteral("内存不足！"), QString());
         } catch (const std::exception& e) {
@@ -46,14 +52,32 @@ public:
         return false;
     }
 
-private:
+    void closeInOrder() {
+        if (closing_)
+            return;
+        closing_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mainWindow)
+                    mainWindow->close();
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
+    }
+
     static void report(const QString& what, const QString& detail) {
         QMessageBox::warning(activeWindow(), QStringLiteral("软件出错了"),
                              detail.isEmpty() ? what : what + QLatin1Char('\n') + detail);
     }
+
+private:
+    bool closing_ = false;
 };
 
 int g_signalPipe[2] = {-1, -1};
+QPointer<QWidget> g_window;
+bool g_terminated = false;
 
 void onTerminate(int) {
     const char byte = 1;
@@ -61,16 +85,20 @@ void onTerminate(int) {
 }
 
 // A logout or `kill` closes the window the orderly way: pick-lists saved, closing copy taken.
-void closeOnTerminate(QWidget* window) {
+// Installed before the window is made, so a `kill` during the start (a message box of stage 1
+// open) also ends the program in order.
+void closeOnTerminate() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
         char byte;
         [[maybe_unused]] auto n = ::read(g_signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
-        window->close();
-        QCoreApplication::quit();
+        g_terminated = true;
+        if (g_window)
+            g_window->close();
+        QCoreApplication::quit(); // also ends a message box's loop
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;
@@ -85,6 +113,7 @@ void closeOnTerminate(QWidget* window) {
 
 int main(int argc, char** argv) {
     TavenorApplication app(argc, argv);
+    closeOnTerminate();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args == QStringList{QStringLiteral("system"), QStringLiteral("ipclient")})
         return 0; // the online tools are not part of this program
@@ -113,21 +142,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    tavenor::app::TDM dm(paths);
-    tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
-    tavenor::store::installGridOutput(window.prompts());
-    const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
-    tavenor::app::installJournalPage(window, dm, &ledgerWindows);
-    tavenor::app::installQueryPage(window, dm, &ledgerWindows);
-    // Until the data module owns the change hub, the diary's views are told by a hub of their
-    // own that watches nothing: they reload when they open a period or run a search.
-    tavenor::store::ChangeHub diaryHub;
-    tavenor::app::installDiaryPage(window, dm, diaryHub);
-    tavenor::app::installInvestPages(window, dm, diaryHub);
-    tavenor::app::installBackupActions(window, dm);
-    QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
-                     &tavenor::app::TfrmMain::showFromTray);
-    closeOnTerminate(&window);
-    window.show();
-    return app.exec();
+    // An error of the data file that reaches this far is said, and the program ends in order:
+    // the window and the data module close as the stack unwinds.
+    try {
+        tavenor::app::TDM dm(paths);
+        tavenor::app::TfrmMain window(dm, tavenor::app::standardHooks());
+        tavenor::store::installGridOutput(window.prompts());
+        const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
+        tavenor::app::installJournalPage(window, dm, &ledgerWindows);
+        tavenor::app::installQueryPage(window, dm, &ledgerWindows);
+        // Until the data module owns the change hub, the diary's views are told by a hub of their
+        // own that watches nothing: they reload when they open a period or run a search.
+        tavenor::store::ChangeHub diaryHub;
+        tavenor::app::installDiaryPage(window, dm, diaryHub);
+        tavenor::app::installInvestPages(window, dm, diaryHub);
+        tavenor::app::installGoodsPages(window, dm, nullptr);
+        tavenor::app::installBackupActions(window, dm);
+        QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
+                         &tavenor::app::TfrmMain::showFromTray);
+        app.mainWindow = g_window = &window;
+        if (g_terminated) { // killed while the start still ran
+            window.close();
+            return 0;
+        }
+        window.show();
+        return app.exec();
+    } catch (const tavenor::store::DbError& e) {
+        TavenorApplication::report(QStringLiteral("数据库操作出现错误！"), e.message());
+        return 1;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "BackupCommands.h"
 #include "ExportCommands.h"
+#include "GoodsCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
@@ -16,6 +17,7 @@
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/DataFileLock.h"
+#include "store/ScratchFiles.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StoredForm.h"
@@ -249,6 +251,23 @@ const QList<CliCommand>& cliCommands() {
                        "                       3 按业务查询 [--from D --to D] [--type 0..12]\n"
                        "                       4 历史交易查询 [--day D]",
          cmdQueryPage},
+        {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",
+         cmdGoodsTypes, true, true},
+        {"goods-type", "goods-type add [--parent CODE] --name N    a new type; prints its code\n"
+                       "       goods-type rename CODE --name N | delete CODE [--with-goods] | up CODE | down CODE\n"
+                       "       goods-type move CODE --to CODE|root   prints the old and new code of each moved type",
+         cmdGoodsType, true, true},
+        {"goods-add", "goods-add --type CODE --name N [--no N] [--spec S] [--unit U] [--barcode B] [--price-in A]\n"
+                      "                       [--price-out A] [--price-batch A] [--price-member A] [--stock Q] …   prints the GoodsID",
+         cmdGoodsAdd, true, true},
+        {"goods-edit", "goods-edit GOODSID [the options of goods-add]   --stock sets 库存数",
+         cmdGoodsEdit, true, true},
+        {"goods-delete", "goods-delete GOODSID  deletes the goods and its stock row",
+         cmdGoodsDelete, true, true},
+        {"goods", "goods [--type CODE | --search T] [--out FILE]   the goods of a type (all without --type)",
+         cmdGoods},
+        {"stock", "stock [--type CODE | --search T] [--costing] [--out FILE]   the stock of a type's whole subtree",
+         cmdStock},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",
@@ -312,6 +331,9 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
             return 1;
         }
         CliContext ctx{dataFile, args.mid(1), in, out, err};
+        // Export working copies are noted where the program's start looks for them.
+        if (c.needsData && scratchList().isEmpty())
+            setScratchList(scratchListOf(AppPaths::forProgram(programFolder + QStringLiteral("/tavenor"))));
         std::optional<DataFileLock> lock;
         if (c.writes) {
             lock.emplace(dataFile, DataFileLock::Holder::Command);
@@ -319,6 +341,8 @@ int runCli(const QStringList& arguments, const QString& programFolder, QTextStre
                 err << "tavenor-cli: " << lock->refusal() << '\n';
                 return 1;
             }
+            // Working files of a command killed before (a staged restore) go, as at a start.
+            removeStaleWorkingFiles(QFileInfo(QFileInfo(dataFile).canonicalFilePath()).absolutePath());
         }
         try {
             return c.run(ctx);

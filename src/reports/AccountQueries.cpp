@@ -97,17 +97,6 @@ int choiceTypeOfPickerItem(int item) { return ledger::finaTypeOfPickerIndex(item
 
 bool accountColumnShown(const AccountChoice& choice) { return choice.kind == kChoiceType; }
 
-QString containsPattern(const QString& text) {
-    QString escaped;
-    const QString trimmed = text.trimmed();
-    escaped.reserve(trimmed.size() + 4);
-    for (const QChar c : trimmed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 GridStatement accountChangeStatement(const AccountChangeFilter& f) {
     QVariantList binds;

@@ -64,8 +64,7 @@ struct AccountChangeFilter {
     QDate from, to;
 };
 
-// "%" + the trimmed text with "\", "%" and "_" escaped by "\" + "%".
-QString containsPattern(const QString& text);
+using store::containsPattern;
 
 store::GridStatement accountChangeStatement(const AccountChangeFilter& filter);
 // 日期, 项目名, 类型, 收入, 支出, 账户, 余额, 备注, then the hidden converted columns.

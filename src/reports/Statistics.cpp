@@ -1,5 +1,7 @@
 #include "Statistics.h"
 
+#include <QHash>
+
 #include "ConvertedAmounts.h"
 #include "QuickDates.h"
 #include "ledger/LedgerText.h"
@@ -350,11 +352,18 @@ QList<BalanceRow> yearBalanceRows(const QDateTime& now) {
     while (s.addMonths(n + 1) <= now)
         ++n;
     QList<BalanceRow> rows;
+    QHash<int, int> monthCount;
     for (int i = 1; i <= n + 2; ++i) {
         // The day of s, clamped where the month is shorter (30 June gives 30 July, 28 February).
         const QDate d = s.date().addMonths(i);
-        rows << BalanceRow{d, QDate(d.year(), d.month(), 1).addMonths(1), QStringLiteral("%1月").arg(d.month())};
+        rows << BalanceRow{d, QDate(d.year(), d.month(), 1).addMonths(1), QString()};
+        ++monthCount[d.month()];
     }
+    // A month that comes in both years carries its year, so the two points read apart.
+    for (BalanceRow& r : rows)
+        r.showX = monthCount.value(r.date.month()) > 1
+                      ? QStringLiteral("%1年%2月").arg(r.date.year()).arg(r.date.month())
+                      : QStringLiteral("%1月").arg(r.date.month());
     return rows;
 }
 

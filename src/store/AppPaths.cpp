@@ -86,7 +86,11 @@ bool AppPaths::seedBooks(QString* error) const {
             *error = text;
         return false;
     };
-    if (!installed || QFileInfo::exists(dataFile()))
+    if (QFileInfo::exists(dataFile()))
+        return true;
+    // A portable folder without its template has nothing to seed from; the start then says
+    // that the books are missing.
+    if (!installed && !QFileInfo::exists(templateFile))
         return true;
     if (!QDir().mkpath(booksFolder))
         return fail(QStringLiteral("无法建立数据文件夹:%1").arg(booksFolder));

@@ -49,9 +49,9 @@ struct AppPaths {
 
     // Makes the safety folder with ini/ and bakdata/; false when it cannot be made.
     bool prepareSafetyFolder() const;
-    // Installed mode, first start: copies the installed template to data.dat. An existing
-    // data.dat is never replaced, also when two starts race. True when the books are there
-    // afterwards (or in portable mode, where the program never creates them).
+    // First start: copies the template (the installed one, or the one beside a portable
+    // program) to data.dat. An existing data.dat is never replaced, also when two starts race.
+    // True when the books are there afterwards (or a portable folder has no template).
     bool seedBooks(QString* error = nullptr) const;
 };
 

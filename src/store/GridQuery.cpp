@@ -50,6 +50,18 @@ QString moneyUnitsSum(const QString& column) {
     return QStringLiteral("sum(CAST(round(%1*10000) AS INTEGER))").arg(column);
 }
 
+QString containsPattern(const QString& text) {
+    QString escaped;
+    const QString trimmed = text.trimmed();
+    escaped.reserve(trimmed.size() + 4);
+    for (const QChar c : trimmed) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 namespace {
 
 // `magnitude` (not negative) with exactly `decimals` decimals, rounded half away from zero on

@@ -86,6 +86,10 @@ struct GridStatement {
 // tie-break "a.ID" in the same direction. Empty without a sort field.
 QString orderByLine(const SortOrder& sort, const QString& tieBreak);
 
+// A search text for "LIKE ? ESCAPE '\\'": "%" + the trimmed text with "\\", "%" and "_" escaped
+// by "\\" + "%", so what the user typed matches literally.
+QString containsPattern(const QString& text);
+
 // The SQL expression that sums a Currency column exactly, as a count of ten-thousandths.
 QString moneyUnitsSum(const QString& column);
 

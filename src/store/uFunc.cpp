@@ -250,6 +250,7 @@ const FileKind kFileKinds[] = {
     // "exe" is the first pattern its own filter lists.
     {"EXE", "exe", "执行程序(*.exe)|*.exe|批处理程序(*.bat)|*.bat", nullptr, false},
     {"REPORT", "fr3", "报表文件(*.fr3)|*.fr3|所有文件(*.*)|*.*", nullptr, false},
+    {"PDF", "pdf", "PDF文件(*.pdf)|*.pdf", "PDF文件(*.pdf)|*.pdf", false},
 };
 
 } // namespace

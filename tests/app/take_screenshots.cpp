@@ -10,12 +10,16 @@
 #include "app/forms/uFuncRight.h"
 #include "app/forms/DiaryPage.h"
 #include "app/forms/JournalPage.h"
+#include "app/forms/GoodsPages.h"
 #include "app/forms/LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "store/AppPaths.h"
 #include "store/ChangeHub.h"
+#include "trade/Goods.h"
+#include "trade/forms/uGoodsInfo.h"
+#include "trade/forms/uGoodsInfoEdit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     reports::TFinaLogPage* journal = app::installJournalPage(window, dm, &ledgerWindows);
     store::ChangeHub hub;
     app::installDiaryPage(window, dm, hub);
+    app::installGoodsPages(window, dm, nullptr);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
@@ -98,6 +103,35 @@ int main(int argc, char** argv) {
     window.showPage(4);
     window.navPage(4)->selectItem(QStringLiteral("DefFinaItemAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("items"));
+    // The goods catalogue: a few types and goods, the goods window open on the page, the stock.
+    {
+        const qint64 drinks = trade::addGoodsType(dm.conn(), 0, QStringLiteral("饮料")).key;
+        const qint64 juice = trade::addGoodsType(dm.conn(), drinks, QStringLiteral("果汁")).key;
+        trade::addGoodsType(dm.conn(), 0, QStringLiteral("文具"));
+        const char* const names[] = {"苹果汁500ml", "橙汁1L", "葡萄汁", "矿泉水"};
+        for (int i = 0; i < 4; ++i) {
+            trade::GoodsDraft d = trade::newGoodsDraft(dm.conn());
+            d.goodsName = QString::fromUtf8(names[i]);
+            d.specifi = i == 0 ? QStringLiteral("500ml") : QString();
+            d.stock = QString::number(10 * (i + 1));
+            d.priceIn = QStringLiteral("2.5");
+            d.priceOut = QStringLiteral("4");
+            trade::addGoods(dm.conn(), i < 3 ? juice : drinks, d, dm.pickLists());
+        }
+    }
+    window.navPage(4)->selectItem(QStringLiteral("DefGoodsInfoAction"));
+    if (auto* goods = window.findChild<trade::TGoodsInfoPage*>()) {
+        goods->reload(goods->tree()->topLevelItem(0)->child(0)->child(0)->data(0, Qt::UserRole).toLongLong());
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("goods"));
+        goods->grid()->setCurrentIndex(goods->grid()->model()->index(0, 0));
+        goods->findChild<QAction*>(QStringLiteral("GoodsInfoEditAction"))->trigger();
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("goods-edit"));
+        goods->editForm()->cancel();
+    }
+    window.showPage(1);
+    window.navPage(1)->selectItem(QStringLiteral("GoodsStockAction"));
+    ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("goods-stock"));
+    window.showPage(4);
     window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("password"));
     // The 记事 page with today's note being written, then its month as a calendar.

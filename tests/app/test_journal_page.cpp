@@ -34,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +66,38 @@ private Q_SLOTS:
         window_.reset();
         dm_.reset();
         folder_.reset();
+    }
+
+    // At 1024×700 the window keeps its size whatever the names and totals: long account names
+    // in the combos, totals of every kind in the label; the journal's columns fill the width.
+    void theWindowKeepsItsSizeWithLongNamesAndTotals() {
+        window_->resize(1024, 700);
+        QCoreApplication::processEvents();
+        const QString longName = QStringLiteral("中国工商银行股份有限公司北京分行营业部工资卡账户");
+        for (int i = 0; i < 3; ++i) {
+            ledger::AccountDraft d;
+            d.finaTypeId = i == 2 ? ledger::kFinaTypeDebit : ledger::kFinaTypeBank;
+            d.name = longName + QString::number(i);
+            d.balanceText = QStringLiteral("123456789.12");
+            QVERIFY(ledger::saveAccount(dm_->conn(), d).ok());
+        }
+        dm_->ledgerDicts.requeryAccounts(dm_->conn());
+        QVERIFY(window_->showPage(2));
+        journal_->markRebuild();
+        journal_->enterPage();
+        journal_->setStyle(reports::JournalStyle::Business);
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->width(), 1024);
+        journal_->setStyle(reports::JournalStyle::Account);
+        for (int page = 1; page <= 5; ++page)
+            window_->showPage(page);
+        window_->showPage(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->width(), 1024);
+        QVERIFY2(window_->minimumSizeHint().width() <= 1024,
+                 qPrintable(QString::number(window_->minimumSizeHint().width())));
+        auto* grid = window_->findChild<store::DataGrid*>(QStringLiteral("gridFinaBatch"));
+        QVERIFY(grid->horizontalHeader()->stretchLastSection());
     }
 
     void afterLoginTheJournalShowsQuickViewOne() {

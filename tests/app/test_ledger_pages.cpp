@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QScreen>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -119,6 +121,40 @@ private Q_SLOTS:
         if (!pageTakesOver)
             QCOMPARE(picker->currentFinaId(), 1001);
         QCOMPARE(route->takeSavedAsker(), Asker::Nobody); // taken by message 1129
+    }
+
+    // "增加应收账户" from the picker, after the dialog was docked on a page (stretched to it): a
+    // window of its own, sized to its fields, wholly on the screen, taking the typing at once.
+    void accountDialogFromThePickerIsOnScreenAndTakesTheTyping() {
+        window_->resize(1024, 700);
+        QVERIFY(window_->navPage(1)->selectItem(QStringLiteral("FinaTypeBankAction")));
+        QWidget* page = window_->navPage(1)->itemPage(QStringLiteral("FinaTypeBankAction"));
+        page->findChild<QAction*>(QStringLiteral("FinaInfoAddAction"))->trigger();
+        ledger::TFinaInfoEditForm* form = windows_.finaInfoEdit;
+        form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+
+        ledger::TFinaInfoSelectForm* picker = windows_.finaInfoSelect;
+        ledger::TBoundField field;
+        picker->showFor(ledger::TFinaPickerConfig{{}, ledger::kFinaTypeDebit, false, false}, &field,
+                        nullptr, nullptr, nullptr);
+        picker->findChild<QToolButton*>(QStringLiteral("btnAddAcct"))->click();
+        QVERIFY(form->isVisible() && form->isWindow());
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("lbTitle"))->text(), QStringLiteral("增加应收款账户"));
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const QRect area = form->screen()->availableGeometry();
+        QVERIFY2(area.contains(form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->frameGeometry().x()).arg(form->frameGeometry().y())
+                                .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())));
+        QCOMPARE(form->size(), form->sizeHint().expandedTo(form->minimumSize())); // not stretched
+        auto* name = form->findChild<QComboBox*>(QStringLiteral("cbFinaName"));
+        // The dialog's own focus is its name field (the offscreen platform hands the activation
+        // back to the main window afterwards, which a window manager does not).
+        QWidget* focus = form->focusWidget();
+        QVERIFY2(focus && (focus == name || name->isAncestorOf(focus)),
+                 focus ? qPrintable(focus->objectName()) : "none");
+        QTest::keyClicks(focus, QStringLiteral("zhangsan"));
+        QCOMPARE(name->currentText(), QStringLiteral("zhangsan"));
+        form->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     }
 
     // The shut-down closes the data file while the ledger windows still exist: none of them

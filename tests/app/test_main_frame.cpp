@@ -9,6 +9,7 @@
 #include "app/forms/uCapitalTool.h"
 #include "app/forms/uComingSoon.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/uBookkeepingPage.h"
 #include "app/forms/uMain.h"
 #include "app/forms/uMainStatus.h"
 #include "organizer/forms/DateWin.h"
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -198,6 +200,21 @@ private Q_SLOTS:
         QCOMPARE(s.pageButton(1)->palette().color(QPalette::ButtonText), QColor(Qt::black));
     }
 
+    // The window's place and size come back on the next run.
+    void sizeAndPlaceAreRemembered() {
+        Session s;
+        QVERIFY(s.start());
+        s.loginWithFactoryPassword();
+        const QRect area = s.window->screen()->availableGeometry();
+        const QRect wanted(area.left() + 30, area.top() + 20, area.width() - 60, area.height() - 50);
+        s.window->setGeometry(wanted);
+        QCoreApplication::processEvents();
+        const QRect had = s.window->geometry();
+        s.restart();
+        QVERIFY(s.start());
+        QCOMPARE(s.window->geometry(), had);
+    }
+
     void selectingTheShownPageDoesNothing() {
         Session s;
         QVERIFY(s.start());
@@ -223,6 +240,35 @@ private Q_SLOTS:
                  QStringLiteral("该功能正在建设中，敬请期待。"));
     }
 
+    // Items of the 记账 page still being built dock their placeholder above the journal; the
+    // page itself (with the journal) stays on view.
+    void bookkeepingItemsDockTheirPlaceholder_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("买入") << "FinaLogStockBuyAction" << "买入";
+        QTest::newRow("卖出") << "FinaLogStockSaleAction" << "卖出";
+        QTest::newRow("采购") << "FinaLogGoodsBuyAction" << "采购";
+        QTest::newRow("销售") << "FinaLogGoodsSaleAction" << "销售";
+        QTest::newRow("POS收银") << "FinaLogGoodsPosAction" << "POS收银";
+    }
+    void bookkeepingItemsDockTheirPlaceholder() {
+        QFETCH(QString, action);
+        QFETCH(QString, caption);
+        Session s;
+        QVERIFY(s.start());
+        s.loginWithFactoryPassword();
+        QWidget* bookkeeping = app::TBookkeepingPage::of(*s.window);
+        s.window->showPage(2);
+        QVERIFY(bookkeeping && bookkeeping->isVisible());
+        s.find<QAction>(action.toLatin1().constData())->trigger();
+        QVERIFY(bookkeeping->isVisible());
+        auto* soon = bookkeeping->findChild<app::TComingSoonPage*>();
+        QVERIFY(soon && soon->isVisible());
+        QVERIFY(s.find<QWidget>("dockHost")->isAncestorOf(soon));
+        QCOMPARE(soon->findChild<QLabel*>("lbComingSoonTitle")->text(), caption);
+        QVERIFY(!s.window->navPage(2)->itemPage(action));
+    }
+
     void goodsButtons_data() {
         QTest::addColumn<bool>("logIn");
         QTest::addColumn<int>("number");
@@ -234,7 +280,7 @@ private Q_SLOTS:
         QTest::newRow("1034 before login") << false << 1034 << 0 << "" << loginFirst;
         QTest::newRow("1011 商品管理") << true << 1011 << 4 << "DefGoodsInfoAction" << QStringList{};
         QTest::newRow("1012 账户管理") << true << 1012 << 1 << "FinaTypeMoneyAction" << QStringList{};
-        QTest::newRow("1023 POS收银") << true << 1023 << 2 << "FinaLogGoodsPosAction"
+        QTest::newRow("1023 POS收银 (docked on the journal)") << true << 1023 << 2 << ""
                                     << QStringList{};
         QTest::newRow("1032 the journal only") << true << 1032 << 2 << "" << QStringList{};
         QTest::newRow("1033 库存变动查询") << true << 1033 << 3 << "GoodsQueryStockAction"
@@ -545,9 +591,10 @@ private Q_SLOTS:
         QStringList entries;
         for (QAction* a : s.find<QMenu>("pmIcon")->actions())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(entries, (QStringList{"理财记账", "网页点击", "邮件群发", "屏幕截图", "-",
-                                       "桌面图", "便利贴", "查找资料", "提醒设置", "课程表",
-                                       "背书复习", "-", "设置", "退出"}));
+        // Entries of tools that are not built are not shown at all, rather than greyed.
+        QCOMPARE(entries, (QStringList{"理财记账", "-", "退出"}));
+        for (QAction* a : s.find<QMenu>("pmIcon")->actions())
+            QVERIFY(a->isEnabled() && a->isVisible());
         s.find<QAction>("TrayQuitAction")->trigger();
         QVERIFY(!s.window->isVisible());
     }

@@ -11,6 +11,7 @@
 #include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaDBCombo.h"
 #include "ledger/forms/uSpeciBusi.h"
+#include "store/Database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,44 @@ private Q_SLOTS:
         QVERIFY(window_->navPage(2)->selectItem(action));
         QCoreApplication::processEvents();
         QVERIFY(form_->findChild<QLineEdit*>(QStringLiteral("edMyMemo"))->text() != QStringLiteral("草稿"));
+    }
+
+    // The docked dialog and the keyboard: the first field takes the focus, Enter saves from any
+    // field and on a focused 确定, Esc closes it.
+    void keyboardFirstFieldEnterSavesEscCloses() {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto batches = [this] {
+            return store::scalar(dm_->conn(), QStringLiteral("SELECT count(*) FROM tFinaBatch")).toInt();
+        };
+        auto open = [this] {
+            window_->findChild<QAction*>(QStringLiteral("FinaLogSaveAction"))->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(form_->isVisible());
+            form_->findChild<QLineEdit*>(QStringLiteral("edCurBal"))->setText(QStringLiteral("30"));
+            form_->findChild<QLineEdit*>(QStringLiteral("edCurBal2"))->setText(QStringLiteral("30"));
+        };
+        open();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && form_->isAncestorOf(focus),
+                 focus ? qPrintable(focus->objectName()) : "no focus");
+        const int before = batches();
+        auto* memo = form_->findChild<QLineEdit*>(QStringLiteral("edMyMemo"));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(batches(), before + 2);
+        QVERIFY(!form_->isVisible());
+
+        open();
+        auto* ok = form_->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(batches(), before + 4);
+
+        open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(batches(), before + 4);
     }
 
     void theTransferMenuOffersItsFourKinds() {

@@ -263,6 +263,19 @@ TEST_F(CliBackupTest, RestoreIsRefusedWhileTheProgramRunsOnTheFile) {
     EXPECT_EQ(cli({QStringLiteral("restore"), source}).status, 0);
 }
 
+// A restore killed after staging its copy leaves a working file as large as the backup beside
+// the books; the next command that writes (as the next start of the program) removes it.
+TEST_F(CliBackupTest, AKilledRestoresStagedCopyGoesWithTheNextWrite) {
+    closeDb();
+    const QString staged = pathIn(QStringLiteral(".31337.dat"));
+    ASSERT_TRUE(QFile::copy(dataPath(), staged));
+    ASSERT_EQ(cli({QStringLiteral("info")}).status, 0);
+    EXPECT_TRUE(QFile::exists(staged)) << "a reading command changes nothing";
+    const CliRun r = cli({QStringLiteral("recalc")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(staged));
+}
+
 // books → backup → more postings → restore: the books equal the backup, table by table, and
 // the books that were replaced are kept.
 TEST_F(CliBackupTest, RestoreRoundTrip) {

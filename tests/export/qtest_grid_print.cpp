@@ -10,6 +10,10 @@
 #include "store/forms/GridOutput.h"
 #include "store/forms/GridPrint.h"
 
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -156,6 +160,50 @@ private Q_SLOTS:
         QVERIFY(grid.isEnabled());
     }
 
+    // From the preview's own buttons: 存为PDF asks for a file and writes the printout, read back;
+    // 打印 without a printer (as where the tests run) says so and offers the same; Esc closes the
+    // preview; the busy cursor of the page building is gone once the pages are there.
+    void previewPrintsToPdfFromItsButtonsAndEscCloses() {
+        auto source = rows();
+        const PrintDocument doc = printDocumentFrom(*source, QStringLiteral("账户变动查询"),
+                                                    QStringLiteral("日期：本月"));
+        const QString pdf = dir_.filePath(QStringLiteral("preview.pdf"));
+        QFile::remove(pdf);
+        bool closed = false;
+        answerModal([&](QWidget* preview) {
+            QCOMPARE(preview->objectName(), QStringLiteral("PrintPreview"));
+            QVERIFY(!QApplication::overrideCursor());
+            answerModal([&](QWidget* files) {
+                QVERIFY(qobject_cast<QFileDialog*>(files));
+                qobject_cast<QFileDialog*>(files)->selectFile(pdf);
+                qobject_cast<QDialog*>(files)->accept();
+            });
+            preview->findChild<QAction*>(QStringLiteral("actPrintPdf"))->trigger();
+            QVERIFY(QFileInfo(pdf).size() > 0);
+            // Ctrl+P is the preview's 打印.
+            QCOMPARE(preview->findChild<QAction*>(QStringLiteral("actPrint"))->shortcut(),
+                     QKeySequence(QKeySequence::Print));
+            if (QPrinterInfo::availablePrinters().isEmpty()) {
+                QString asked;
+                answerModal([&](QWidget* box) {
+                    asked = qobject_cast<QMessageBox*>(box)->text();
+                    QTest::keyClick(box, Qt::Key_Escape); // 否
+                });
+                preview->findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
+                QCOMPARE(asked, kMsgNoPrinter);
+            }
+            QTest::keyClick(preview, Qt::Key_Escape);
+            closed = !preview->isVisible();
+        });
+        previewPrintDocument(nullptr, doc);
+        QVERIFY(closed);
+        QVERIFY(!QApplication::overrideCursor());
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("账户变动查询")), qPrintable(text.left(500)));
+        QVERIFY(text.contains(QStringLiteral("日期：本月")));
+        QVERIFY(text.contains(QStringLiteral("项目名")));
+    }
+
     void htmlReadsBackAsATable() {
         auto source = rows();
         const QString path = dir_.filePath(QStringLiteral("a.htm"));
@@ -189,11 +237,29 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("项目名")));
     }
 
-    // The save dialog: the suggested name, the filters, the extension rule on the chosen
-    // filter, and the file written in that format.
+    // The save dialog: the suggested name, the filters; a typed known extension wins over the
+    // filter, a name without one takes the filter's; the file is written in that format; the
+    // next dialog opens in the folder of the last save.
+    void dialogWritesTheChosenFormatWithTheExtensionRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("starts");
+        const QByteArray ole("\xD0\xCF\x11\xE0", 4);
+        QTest::newRow("xlsx typed, .xls filter") << "账户变动.xlsx" << 0 << "账户变动.xlsx" << QByteArray("PK");
+        QTest::newRow("xls typed, .csv filter") << "out.xls" << 5 << "out.xls" << ole;
+        QTest::newRow("upper case") << "OUT.CSV" << 0 << "OUT.CSV" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("no extension, .csv filter") << "out" << 5 << "out.csv" << QByteArray();
+        QTest::newRow("unknown extension") << "out.bak" << 0 << "out.bak.xls" << ole;
+    }
     void dialogWritesTheChosenFormatWithTheExtensionRule() {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, starts);
         RecordingPrompts prompts;
-        const QString chosen = dir_.filePath(QStringLiteral("out.xls"));
+        QTemporaryDir folder;
+        const QString chosen = folder.filePath(typed);
         answerModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
@@ -203,18 +269,32 @@ private Q_SLOTS:
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             QCOMPARE(name->text(), QStringLiteral("指定科目查询"));
-            dialog->selectNameFilter(exportFilters()[5]);
+            dialog->selectNameFilter(exportFilters()[filter]);
             dialog->selectFile(chosen);
             static_cast<QDialog*>(dialog)->accept();
         });
-        const QString written =
+        const QString result =
             exportWithDialog(nullptr, prompts, QStringLiteral("指定科目查询"), [&] { return rows(); });
-        QCOMPARE(written, chosen + QStringLiteral(".csv"));
+        QCOMPARE(result, folder.filePath(written));
         QVERIFY(prompts.warnings.isEmpty());
-        const auto records = readCsv(written, 4);
-        QCOMPARE(int(records.size()), 151);
-        QCOMPARE(records[0], (QStringList{QStringLiteral("序号"), QStringLiteral("日期"),
-                                          QStringLiteral("项目名"), QStringLiteral("金额")}));
+        QFile f(result);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(8);
+        if (!starts.isEmpty())
+            QVERIFY2(head.startsWith(starts), head.toHex().constData());
+        else
+            QCOMPARE(int(readCsv(result, 4).size()), 151);
+        QCOMPARE(QDir(QFileInfo(result).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(result).fileName()});
+
+        // The next save dialog opens where this one saved.
+        QString opened;
+        answerModal([&](QWidget* modal) {
+            opened = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        QVERIFY(exportWithDialog(nullptr, prompts, QStringLiteral("x"), [&] { return rows(); }).isEmpty());
+        QCOMPARE(opened, QDir(folder.path()).absolutePath());
     }
 
     void dialogWithoutASuggestedNameOffersUnnamed() {

@@ -176,6 +176,9 @@ private Q_SLOTS:
             QCOMPARE(int(box->icon()), icon);
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
             QCOMPARE(buttonTexts(box), buttons);
+            // The whole title fits the title bar, also over a short text.
+            QVERIFY2(box->width() >= titleBarWidth(*box),
+                     qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(titleBarWidth(*box))));
             // Enter presses the default button: "否" for a question, so nothing is deleted.
             if (kind == 2)
                 QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -71,6 +73,19 @@ void type(const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(focused(), &commit);
+}
+// What a pinyin input method sends: the syllables typed so far as preedit (shown underlined,
+// not yet text), then the chosen words as its commit.
+void compose(const QString& preedit, const QString& commitText) {
+    QVERIFY2(focused(), qPrintable(QStringLiteral("no focus for ") + commitText));
+    QInputMethodEvent pre(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
+                                                                 int(preedit.size()), 1, QVariant())});
+    QApplication::sendEvent(focused(), &pre);
+    QCoreApplication::processEvents();
+    QInputMethodEvent commit;
+    commit.setCommitString(commitText);
+    QApplication::sendEvent(focused(), &commit);
+    QCoreApplication::processEvents();
 }
 void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QVERIFY2(keyTarget(), qPrintable(QStringLiteral("no focus for key %1").arg(int(key))));
@@ -251,6 +266,44 @@ private Q_SLOTS:
         QCOMPARE(label(form, "lbTip"), continueTip(kFinaPayKind, 1));
         QCOMPARE(focusedField(), QStringLiteral("FinaItemComboBox1"));
         QCOMPARE(form->findChild<QLineEdit*>("edCurBal")->text(), QString());
+    }
+
+    // Chinese typed through an input method: preedit, then the commit, in the item field with its
+    // initials search, the amount and the note. The text lands once, the list of matches
+    // follows the committed words, and Enter after the commit saves.
+    void simpleExpenseThroughAnInputMethod() {
+        TFinaBatchSimpleForm* form = simple();
+        QVERIFY(form->openNew(kFinaPayKind));
+        QCOMPARE(focusedField(), QStringLiteral("FinaItemComboBox1"));
+        auto* combo = form->findChild<TQuickFindCombo*>(QStringLiteral("FinaItemComboBox1"));
+        QVERIFY(combo && combo->lineEdit());
+        QLineEdit* itemText = combo->lineEdit();
+        QInputMethodEvent pre(QStringLiteral("can"), {});
+        QApplication::sendEvent(focused(), &pre);
+        QCOMPARE(itemText->text(), QString()); // the preedit is not text yet
+        compose(QStringLiteral("canyin"), QStringLiteral("餐饮"));
+        QCOMPARE(itemText->text(), QStringLiteral("餐饮"));
+        auto* completer = combo->findChild<QCompleter*>();
+        QAbstractItemView* list = completer ? completer->popup() : nullptr;
+        QVERIFY(list && list->model()->rowCount() > 0);
+        for (int r = 0; r < list->model()->rowCount(); ++r) // only the entries of 餐饮
+            QVERIFY2(list->model()->index(r, 0).data().toString() != QStringLiteral("工资"),
+                     qPrintable(list->model()->index(r, 0).data().toString()));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("edCurBal"));
+        compose(QStringLiteral("12"), QStringLiteral("１２.５"));
+        QCOMPARE(form->findChild<QLineEdit*>("edCurBal")->text(), QStringLiteral("１２.５"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedField(), QStringLiteral("edMemo"));
+        compose(QStringLiteral("wufan"), QStringLiteral("午饭"));
+        QCOMPARE(form->findChild<QLineEdit*>("edMemo")->text(), QStringLiteral("午饭"));
+        press(Qt::Key_Return);
+
+        QCOMPARE(prompts_.warnings, QStringList());
+        QSqlQuery batch = lastBatch();
+        QCOMPARE(batch.value("OccurBal").toDouble(), -12.5);
+        QCOMPARE(batch.value("BatchName").toString(), QStringLiteral("餐饮"));
+        QVERIFY(details(batch.value("BatchNo").toInt()).value(0).endsWith(QStringLiteral(" 12.5 午饭")));
     }
 
     void withoutAccountsTheWindowStaysClosed() {

@@ -8,6 +8,7 @@
 #include "ledger/forms/uFinaTimerEdit.h"
 #include "store/Database.h"
 #include "store/Template.h"
+#include "store/forms/DockHost.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,9 +81,15 @@ private Q_SLOTS:
 
 void TestFinaTimer::newScheduleStartsWithItsValuesAndSavesThroughTheList() {
     Books books;
+    // Docked as on the 记账 page: the dock gives the keyboard its rules (Enter saves).
+    store::TDockHost dock;
     TFinaTimerEditForm editor(books.env(), books.prompts);
     TFinaTimerForm list(books.env(), books.prompts, editor);
-    list.show();
+    dock.dock(&list);
+    dock.dock(&editor);
+    QObject::connect(&list, &TFinaTimerForm::editorOpened, &dock, [&] { dock.showDocked(&editor); });
+    dock.show();
+    dock.showDocked(&list);
     QVERIFY(!child<QTableWidget>(&list, "gridFinaTimer")->isEnabled());
     QVERIFY(!child<QPushButton>(&list, "btnDelete")->isEnabled());
 

@@ -94,6 +94,35 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { store::closeDatabase(db_); }
 
+    // After an edit or a posting elsewhere the journal runs again on the user's own filter,
+    // and the row that was selected stays selected though a new posting came before it.
+    void refreshKeepsTheFilterAndTheSelectedRow() {
+        auto page = makePage();
+        page->openAfterLogin();
+        auto* grid = page->findChild<store::DataGrid*>(QStringLiteral("gridFinaBatch"));
+        auto* from = page->findChild<QDateEdit*>(QStringLiteral("dtAcct1"));
+        from->setDate(QDate::currentDate().addDays(-500));
+        auto* account = page->findChild<QComboBox*>(QStringLiteral("cbFinaInfoAcct"));
+        account->setCurrentIndex(account->findText(QStringLiteral("现金")));
+        QCOMPARE(grid->model()->rowCount(), 2); // batches 4 and 1, newest first
+        grid->selectRow(1);
+        QCOMPARE(grid->model()->value(1, QStringLiteral("BatchNo")).toInt(), 1);
+
+        batch(5, 1001, 2, now(3), -7);
+        const auto drop = qScopeGuard([this] { store::exec(db_, QStringLiteral("DELETE FROM tFinaBatch WHERE BatchNo = 5")); });
+        page->refresh();
+        QCOMPARE(account->currentText(), QStringLiteral("现金"));
+        QCOMPARE(from->date(), QDate::currentDate().addDays(-500));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        const int row = grid->currentIndex().row();
+        QCOMPARE(grid->model()->value(row, QStringLiteral("BatchNo")).toInt(), 1);
+        // Entering the page again after a change of the lists keeps them too.
+        page->markRebuild();
+        page->enterPage();
+        QCOMPARE(account->currentText(), QStringLiteral("现金"));
+        QCOMPARE(grid->model()->value(grid->currentIndex().row(), QStringLiteral("BatchNo")).toInt(), 1);
+    }
+
     void afterLoginQuickViewOneInAccountStyle() {
         auto page = makePage();
         page->openAfterLogin();

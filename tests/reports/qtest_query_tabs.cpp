@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -201,6 +202,25 @@ private Q_SLOTS:
         QTest::keyClick(child<QLineEdit>(&tab, "edQrMemo"), Qt::Key_Return);
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->model()->value(0, QStringLiteral("BatchNo")).toInt(), 5);
+        QCOMPARE(grid->model()->value(1, QStringLiteral("BatchNo")).toInt(), 1);
+
+        // The same words through an input method: preedit "jiang", then the commit; the text
+        // lands once, and Enter after the commit runs the query.
+        auto* memo = child<QLineEdit>(&tab, "edQrMemo");
+        memo->clear();
+        QVERIFY(memo->testAttribute(Qt::WA_InputMethodEnabled));
+        QInputMethodEvent pre(QStringLiteral("jiang"), {});
+        QApplication::sendEvent(memo, &pre);
+        QCOMPARE(memo->text(), QString());
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("奖金"));
+        QApplication::sendEvent(memo, &commit);
+        QCOMPARE(memo->text(), QStringLiteral("奖金"));
+        tab.setAccount({kChoiceType, 1}, QStringLiteral("现金")); // another view meanwhile
+        QTest::mouseClick(child<QPushButton>(&tab, "btnqry1"), Qt::LeftButton);
+        tab.setAccount({kChoiceType, 0}, QStringLiteral("所有"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->model()->value(1, QStringLiteral("BatchNo")).toInt(), 1);
     }
 

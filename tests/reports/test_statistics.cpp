@@ -6,6 +6,7 @@
 #include "store/GridModel.h"
 #include "../store/TestDataFile.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -246,7 +247,17 @@ TEST_F(BalanceSeriesTest, YearSeriesHasNPlusTwoMonthsEachUpToItsEnd) {
     EXPECT_EQ(r.first().date, QDate(2024, 7, 30)); // the day of s, 30 June
     EXPECT_EQ(r.last().date, QDate(2025, 7, 30));  // the month after the current one
     EXPECT_EQ(r[7].date, QDate(2025, 2, 28));
-    EXPECT_EQ(r.last().showX, QStringLiteral("7月"));
+    // July comes in both years: each carries its year; the other months stand alone.
+    EXPECT_EQ(r.first().showX, QStringLiteral("2024年7月"));
+    EXPECT_EQ(r.last().showX, QStringLiteral("2025年7月"));
+    EXPECT_EQ(r[5].showX, QStringLiteral("12月"));
+    // From December: January and February come twice; every label differs.
+    const QList<reports::BalanceRow> dec = reports::yearBalanceRows(QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+    QSet<QString> labels;
+    for (const reports::BalanceRow& row : dec)
+        labels.insert(row.showX);
+    EXPECT_EQ(labels.size(), dec.size());
+    EXPECT_TRUE(labels.contains(QStringLiteral("2026年1月")) && labels.contains(QStringLiteral("2027年1月")));
     const QStringList s = series(r);
     ASSERT_EQ(s.size(), 13);
     EXPECT_EQ(s[9], QStringLiteral("2025-04-30|0.0000"));

@@ -1,6 +1,7 @@
 // Where the books live: beside a portable program, or in the user's data folder when the
 // program is installed; and the first start of an installed program seeding them.
 #include "TestDataFile.h"
+#include "Unprivileged.h"
 
 #include "store/AppPaths.h"
 
@@ -25,8 +26,6 @@ class BooksLocationTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(BooksLocationTest, FollowsTheFolderOfTheProgram) {
     const LocationCase& c = GetParam();
-    if (c.readOnly && ::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("bin"));
     const QString home = dir.filePath(QStringLiteral("home/.local/share"));
@@ -35,22 +34,28 @@ TEST_P(BooksLocationTest, FollowsTheFolderOfTheProgram) {
         ASSERT_TRUE(writeFileBytes(program + QStringLiteral("/data.dat"), "x"));
     if (c.templateFile)
         ASSERT_TRUE(writeFileBytes(program + QStringLiteral("/data.dat.template"), "x"));
+    auto check = [&] {
+        if (c.readOnly)
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        const BooksLocation where = locateBooks(program, home);
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        EXPECT_EQ(where.installed, c.installed);
+        if (c.installed) {
+            EXPECT_EQ(where.folder, home + QStringLiteral("/Tavenor/"));
+            EXPECT_EQ(where.templateFile,
+                      dir.filePath(QStringLiteral("share/tavenor/data.dat.template")));
+        } else {
+            EXPECT_EQ(where.folder, program + QLatin1Char('/'));
+            EXPECT_EQ(where.templateFile, program + QStringLiteral("/data.dat.template"));
+        }
+        EXPECT_FALSE(QDir(home).exists()) << "deciding the place must not make folders";
+    };
+    // Root writes into a read-only folder: that case runs as an ordinary user.
     if (c.readOnly)
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
-
-    const BooksLocation where = locateBooks(program, home);
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    EXPECT_EQ(where.installed, c.installed);
-    if (c.installed) {
-        EXPECT_EQ(where.folder, home + QStringLiteral("/Tavenor/"));
-        EXPECT_EQ(where.templateFile,
-                  dir.filePath(QStringLiteral("share/tavenor/data.dat.template")));
-    } else {
-        EXPECT_EQ(where.folder, program + QLatin1Char('/'));
-        EXPECT_EQ(where.templateFile, program + QStringLiteral("/data.dat.template"));
-    }
-    EXPECT_FALSE(QDir(home).exists()) << "deciding the place must not make folders";
+        tavenor::testing::asUnprivileged(dir.path(), check);
+    else
+        check();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,11 +111,16 @@ TEST(SeedBooks, AMissingTemplateIsReportedAndNothingIsMade) {
     EXPECT_FALSE(QFile::exists(p.paths.dataFile()));
 }
 
-TEST(SeedBooks, APortableProgramNeverMakesBooks) {
+// A folder holding only the program and the template: the first start makes the books there.
+TEST(SeedBooks, APortableProgramMakesItsBooksFromTheTemplateBesideIt) {
     QTemporaryDir dir;
     const AppPaths paths = AppPaths::with(dir.filePath(QStringLiteral("tavenor")),
                                           dir.filePath(QStringLiteral("safety")));
     writeFileBytes(paths.templateFile, fileBytes(pristineTemplate()));
+    EXPECT_TRUE(paths.seedBooks());
+    EXPECT_EQ(fileBytes(paths.dataFile()), fileBytes(paths.templateFile));
+    QFile::remove(paths.templateFile);
+    QFile::remove(paths.dataFile());
     EXPECT_TRUE(paths.seedBooks());
     EXPECT_FALSE(QFile::exists(paths.dataFile()));
 }

@@ -2,6 +2,7 @@
 // compacted in place and stays in stored form. Copies are consistent and in stored form.
 #include "LockHolder.h"
 #include "TestDataFile.h"
+#include "Unprivileged.h"
 #include "store/DataFile.h"
 #include "store/DataFileLock.h"
 #include "store/StoredForm.h"
@@ -28,20 +29,6 @@ void addBatches(const QSqlDatabase& db, int count) {
                             "'2024-03-05 00:00:00')"),
              {i + 1, QString(120, QChar(u'菜'))});
     tx.commit();
-}
-
-// A folder whose permission bits are honoured: false when running as a user (root) who writes
-// anyway, where a read-only case cannot be set up.
-bool permissionsAreEnforced(const QString& folder) {
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    QFile probe(folder + QStringLiteral("/probe"));
-    const bool written = probe.open(QIODevice::WriteOnly);
-    if (written) {
-        probe.close();
-        probe.remove();
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return !written;
 }
 
 struct BadInput {
@@ -147,28 +134,35 @@ TEST_P(BadInputTest, IsRefusedAndLeftUnchanged) {
     const BadInput& input = GetParam();
     const QString path = dir_.filePath(QStringLiteral("data.dat"));
     ASSERT_TRUE(input.make(path));
-    if ((input.readOnlyFolder || input.readOnlyFile) && !permissionsAreEnforced(dir_.path()))
-        GTEST_SKIP() << "permission bits are not enforced for this user";
-    if (input.readOnlyFile)
-        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
-    if (input.readOnlyFolder)
-        ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner));
+    auto check = [&] {
+        if (input.readOnlyFile) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+        if (input.readOnlyFolder) {
+            ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
 
-    const bool existed = QFile::exists(path);
-    const QByteArray before = fileBytes(path);
-    const QStringList entriesBefore = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        const bool existed = QFile::exists(path);
+        const QByteArray before = fileBytes(path);
+        const QStringList entriesBefore = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
 
-    OpenedDataFile opened = openDataFile(path);
-    EXPECT_EQ(opened.failure, input.failure);
-    EXPECT_FALSE(opened.ok());
-    EXPECT_FALSE(opened.db.isOpen());
-    EXPECT_TRUE(hasChinese(opened.detail)) << opened.detail.toStdString();
-    EXPECT_FALSE(opened.compacted);
-    closeDatabase(opened.db);
+        OpenedDataFile opened = openDataFile(path);
+        EXPECT_EQ(opened.failure, input.failure);
+        EXPECT_FALSE(opened.ok());
+        EXPECT_FALSE(opened.db.isOpen());
+        EXPECT_TRUE(hasChinese(opened.detail)) << opened.detail.toStdString();
+        EXPECT_FALSE(opened.compacted);
+        closeDatabase(opened.db);
 
-    EXPECT_EQ(QFile::exists(path), existed);
-    EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), entriesBefore);
+        EXPECT_EQ(QFile::exists(path), existed);
+        EXPECT_TRUE(fileBytes(path) == before) << "the file was changed";
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), entriesBefore);
+    };
+    // Root writes into read-only files and folders: those cases run as an ordinary user.
+    if (input.readOnlyFolder || input.readOnlyFile)
+        tavenor::testing::asUnprivileged(dir_.path(), check);
+    else
+        check();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(kBadInputs),

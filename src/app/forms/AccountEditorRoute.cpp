@@ -3,6 +3,7 @@
 #include "ledger/forms/uFinaAcct.h"
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "ledger/forms/uFinaInfoSelect.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QEvent>
 
@@ -21,8 +22,19 @@ AccountEditorRoute::AccountEditorRoute(ledger::TFinaInfoEditForm* editor,
 
 void AccountEditorRoute::openForPicker(int finaTypeId) {
     asker_ = Asker::Picker;
-    editor_->setParent(picker_->parentWidget(), Qt::Tool);
+    // A window of its own over the program: sized to its fields (it may have been stretched
+    // on its page), wholly on the screen, and taking the typing at once.
+    QWidget* owner = picker_->parentWidget() ? picker_->parentWidget()->window() : nullptr;
+    editor_->setParent(owner, Qt::Dialog);
     editor_->openNew(finaTypeId);
+    editor_->adjustSize();
+    editor_->resize(editor_->sizeHint());
+    store::placeOnScreen(editor_, owner);
+    editor_->raise();
+    editor_->activateWindow();
+    // The field the dialog chose (the name) takes the typing now that its window is active.
+    if (QWidget* field = editor_->focusWidget())
+        field->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool AccountEditorRoute::eventFilter(QObject* watched, QEvent* event) {

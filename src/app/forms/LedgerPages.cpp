@@ -19,26 +19,6 @@ namespace tavenor::app {
 
 namespace {
 
-// A ledger page inside the main window's page frame: loaded on first show, refreshed after.
-template <typename Page>
-class TLedgerPageHost : public TBasePage {
-public:
-    TLedgerPageHost(Page* page, QWidget* parent) : TBasePage(parent), page_(page) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        page->setParent(this);
-        layout->addWidget(page);
-    }
-    Page* page() const { return page_; }
-
-protected:
-    void load() override { page_->load(); }
-    void refresh() override { page_->refresh(); }
-
-private:
-    Page* page_;
-};
-
 const char* const kAccountActions[] = {"FinaTypeMoneyAction", "FinaTypeBankAction",
                                        "FinaTypeDebitAction", "FinaTypeCreditAction"};
 
@@ -63,13 +43,13 @@ LedgerWindows installLedgerPages(TfrmMain& window, TDM& dm) {
                            [env, type, w, accountPages](QWidget* parent) {
                                auto* page = new ledger::TFinaAcctPage(env, type, w.finaInfoEdit);
                                accountPages->append(page);
-                               return new TLedgerPageHost<ledger::TFinaAcctPage>(page, parent);
+                               return new TPageHost<ledger::TFinaAcctPage>(page, parent);
                            });
     }
     window.setItemPage(QStringLiteral("DefFinaItemAction"), [env, itemPage](QWidget* parent) {
         auto* page = new ledger::TFinaItemDefPage(env);
         *itemPage = page;
-        return new TLedgerPageHost<ledger::TFinaItemDefPage>(page, parent);
+        return new TPageHost<ledger::TFinaItemDefPage>(page, parent);
     });
 
     QObject::connect(w.finaInfoEdit, &ledger::TFinaInfoEditForm::saved, &window,

@@ -2,6 +2,7 @@
 
 #include "reports/forms/uFinaLog.h"
 #include "store/forms/DockHost.h"
+#include "uComingSoon.h"
 #include "uMain.h"
 #include "uNavPage.h"
 
@@ -57,6 +58,13 @@ bool TBookkeepingPage::openDocked(QWidget* window, const std::function<bool()>& 
         return false;
     }
     return true;
+}
+
+void TBookkeepingPage::openComingSoon(const QString& caption) {
+    if (!comingSoon_)
+        comingSoon_ = new TComingSoonPage(caption, this);
+    comingSoon_->setCaption(caption);
+    openDocked(comingSoon_, {});
 }
 
 void TBookkeepingPage::refresh() {

@@ -38,6 +38,9 @@ public:
     // Brings the page into view and docks `window` on top of the journal, every other docked
     // window hidden; then runs `open`, and hides the window again when it refuses to open.
     bool openDocked(QWidget* window, const std::function<bool()>& open);
+    // An item of the page whose window is still being built: its placeholder docks on top,
+    // and the journal stays.
+    void openComingSoon(const QString& caption);
 
 protected:
     void refresh() override;
@@ -47,6 +50,7 @@ private:
     store::TDockHost* dock_;
     reports::TFinaLogPage* journal_ = nullptr;
     std::function<void()> bringUp_;
+    class TComingSoonPage* comingSoon_ = nullptr;
 };
 
 } // namespace tavenor::app

@@ -10,7 +10,7 @@ namespace tavenor::app {
 TComingSoonPage::TComingSoonPage(const QString& caption, QWidget* parent) : TBasePage(parent) {
     setObjectName(QStringLiteral("ComingSoonPage"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = store::newTitleLabel(this, QStringLiteral("lbComingSoonTitle"), caption);
+    auto* title = title_ = store::newTitleLabel(this, QStringLiteral("lbComingSoonTitle"), caption);
     auto* text = new QLabel(kComingSoonText, this);
     text->setObjectName(QStringLiteral("lbComingSoon"));
     layout->addStretch();
@@ -19,4 +19,8 @@ TComingSoonPage::TComingSoonPage(const QString& caption, QWidget* parent) : TBas
     layout->addStretch(2);
 }
 
+} // namespace tavenor::app
+
+namespace tavenor::app {
+void TComingSoonPage::setCaption(const QString& caption) { title_->setText(caption); }
 } // namespace tavenor::app

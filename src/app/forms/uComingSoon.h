@@ -4,6 +4,8 @@
 
 #include "uBasePage.h"
 
+class QLabel;
+
 namespace tavenor::app {
 
 inline const QString kComingSoonText = QStringLiteral("该功能正在建设中，敬请期待。");
@@ -12,6 +14,10 @@ class TComingSoonPage : public TBasePage {
     Q_OBJECT
 public:
     explicit TComingSoonPage(const QString& caption, QWidget* parent = nullptr);
+    void setCaption(const QString& caption);
+
+private:
+    QLabel* title_;
 };
 
 } // namespace tavenor::app

@@ -5,6 +5,7 @@
 #include "../GoodsRouting.h"
 #include "FrameDrag.h"
 #include "uCapitalTool.h"
+#include "uBookkeepingPage.h"
 #include "uComingSoon.h"
 #include "uFuncRight.h"
 #include "uInfoTip.h"
@@ -74,6 +75,7 @@ TfrmMain::TfrmMain(TDM& dm, LifecycleHooks hooks, UserPrompts* prompts, QWidget*
         QTimer::singleShot(0, this, &TfrmMain::startFinished);
         return;
     }
+    restoreShape();
     QApplication::setApplicationDisplayName(stage1_.title);
     setWindowTitle(stage1_.title);
     panelTitle_->setText(stage1_.title);
@@ -327,6 +329,38 @@ void TfrmMain::openWorkingFace() {
     trimWorkingSet();
 }
 
+// The window's place and size from run to run, in the settings file.
+void TfrmMain::saveShape() {
+    store::SettingsFile* settings = dm_.settings();
+    if (!settings || !dm_.started)
+        return;
+    const QRect g = maximised_ ? normalGeometry_ : geometry();
+    settings->setValue(QStringLiteral("MainForm"), QStringLiteral("Geometry"),
+                       QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+}
+
+void TfrmMain::restoreShape() {
+    store::SettingsFile* settings = dm_.settings();
+    if (!settings)
+        return;
+    const QStringList parts =
+        settings->text(QStringLiteral("MainForm"), QStringLiteral("Geometry")).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return;
+    QRect g(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    const QScreen* on = QGuiApplication::screenAt(g.center());
+    if (!on)
+        on = screen();
+    if (!on || g.width() < 200 || g.height() < 150)
+        return;
+    // A screen that became smaller (or another one) still shows the whole window.
+    const QRect area = on->availableGeometry();
+    g.setSize(g.size().boundedTo(area.size()));
+    g.moveLeft(qBound(area.left(), g.left(), area.right() + 1 - g.width()));
+    g.moveTop(qBound(area.top(), g.top(), area.bottom() + 1 - g.height()));
+    setGeometry(g);
+}
+
 void TfrmMain::lockForIdle() {
     dm_.loggedIn = false;
     setWorkingEnabled(false);
@@ -410,6 +444,12 @@ TBasePage* TfrmMain::makeItemPage(const NavItem& item, QWidget* parent) {
             prompts_->warn(kMsgNoCalculator);
         return nullptr;
     }
+    // On the 记账 page the placeholder docks above the journal instead of covering it.
+    if (TNavPage* bookkeeping = navPage(2); bookkeeping && bookkeeping->isAncestorOf(parent))
+        if (TBookkeepingPage* page = TBookkeepingPage::of(*this)) {
+            page->openComingSoon(item.caption);
+            return nullptr;
+        }
     return new TComingSoonPage(item.caption, parent);
 }
 
@@ -494,6 +534,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (stageTimer_)
             stageTimer_->stop();
         tray_->remove();
+        saveShape();
         hide();
         infoTip_->hide();
         qDeleteAll(hotKeys_);

@@ -108,6 +108,8 @@ private:
     void registerHotKeys();
     void applyRights();
     void toggleMaximised();
+    void saveShape();
+    void restoreShape();
     TBasePage* makeItemPage(const NavItem& item, QWidget* parent);
 
     TDM& dm_;

@@ -14,22 +14,9 @@ TMainTray::TMainTray(QWidget* mainWindow) : QObject(mainWindow) {
     QAction* show = menu_->addAction(QStringLiteral("理财记账"));
     show->setObjectName(QStringLiteral("TrayShowAction"));
     connect(show, &QAction::triggered, this, &TMainTray::restoreRequested);
-    // The tools of the tray belong to parts that are not built yet: present, but switched off.
-    auto later = [this](const char* text) {
-        menu_->addAction(QString::fromUtf8(text))->setEnabled(false);
-    };
-    later("网页点击");
-    later("邮件群发");
-    later("屏幕截图");
+    // The tray's tools (网页点击, 桌面图, 便利贴, 提醒设置, ...) come with their parts; until then the
+    // menu holds only what works.
     menu_->addSeparator();
-    later("桌面图");
-    later("便利贴");
-    later("查找资料");
-    later("提醒设置");
-    later("课程表");
-    later("背书复习");
-    menu_->addSeparator();
-    later("设置");
     QAction* quit = menu_->addAction(QStringLiteral("退出"));
     quit->setObjectName(QStringLiteral("TrayQuitAction"));
     connect(quit, &QAction::triggered, this, &TMainTray::quitRequested);

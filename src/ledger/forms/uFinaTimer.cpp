@@ -80,7 +80,10 @@ TFinaTimerForm::TFinaTimerForm(TLedgerEnv env, store::UserPrompts& prompts,
             if (grid_->item(r, ColType)->data(Qt::UserRole).toLongLong() == id)
                 grid_->selectRow(r);
     });
-    refreshList();
+    // Empty until opened: the window is made before the data file is upgraded and logged into.
+    grid_->setEnabled(false);
+    btnEdit_->setEnabled(false);
+    btnDelete_->setEnabled(false);
 }
 
 void TFinaTimerForm::refreshList() {

@@ -104,9 +104,7 @@ TFinaTimerEditForm::TFinaTimerEditForm(TLedgerEnv env, store::UserPrompts& promp
         hide();
         Q_EMIT cancelled();
     });
-    // Enter confirms from any field, Esc cancels.
-    for (QLineEdit* edit : {edOccurBal_, edMyMemo_})
-        connect(edit, &QLineEdit::returnPressed, this, &TFinaTimerEditForm::save);
+    // Enter confirms from any field (the default button, pressed by the dock), Esc cancels.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, cancel, &QPushButton::click);

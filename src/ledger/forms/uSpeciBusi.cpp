@@ -134,6 +134,7 @@ void TSpeciBusiForm::buildControls() {
 
     btnOK_ = new QPushButton(QStringLiteral("确定"), this);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
+    btnOK_->setDefault(true); // Enter saves from any field
     btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     statusBar_ = new QLabel(this);

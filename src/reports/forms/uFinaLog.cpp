@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -145,6 +146,8 @@ void TFinaLogPage::buildControls() {
     lbFinaBatchSum_ = new QLabel(this);
     lbFinaBatchSum_->setObjectName(QStringLiteral("lbFinaBatchSum"));
     lbFinaBatchSum_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long totals (several currencies, every kind of business) wrap instead of widening the window.
+    lbFinaBatchSum_->setWordWrap(true);
 
     gridFinaBatch_ = makeGrid("gridFinaBatch", JournalStyle::Account, env_.settings, env_.db, this);
     gridBusiBatch_ = makeGrid("gridBusiBatch", JournalStyle::Business, env_.settings, env_.db, this);
@@ -155,6 +158,14 @@ void TFinaLogPage::buildControls() {
             if (currentGrid()->model()->rowCount() > 0)
                 Q_EMIT detailRequested(row, at);
         });
+    }
+
+    for (store::DataGrid* grid : {gridFinaBatch_, gridBusiBatch_})
+        grid->horizontalHeader()->setStretchLastSection(true); // the columns follow the window
+    // Account names of any length: the combos keep their width, the list shows the whole name.
+    for (QComboBox* combo : {cbFinaLog_, cbFinaItemAcct_, cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
     }
 
     auto* filters = new QHBoxLayout;
@@ -168,10 +179,14 @@ void TFinaLogPage::buildControls() {
     filters->addWidget(dtAcct1_);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
     filters->addWidget(dtAcct2_);
-    filters->addWidget(cbFinaItemAcct_);
-    filters->addWidget(cbFinaInfoAcct_);
-    filters->addWidget(cbFinaInfoAcct2_);
-    filters->addWidget(cbOnlyMyAcct_);
+    // The kind and account filters get a row of their own, so both styles fit a 1024-pixel
+    // window beside the side bar.
+    auto* accountFilters = new QHBoxLayout;
+    accountFilters->addWidget(cbFinaItemAcct_);
+    accountFilters->addWidget(cbFinaInfoAcct_);
+    accountFilters->addWidget(cbFinaInfoAcct2_);
+    accountFilters->addWidget(cbOnlyMyAcct_);
+    accountFilters->addStretch();
     filters->addStretch();
     grids_ = new QStackedLayout;
     grids_->addWidget(gridFinaBatch_);
@@ -179,6 +194,7 @@ void TFinaLogPage::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(filters);
+    layout->addLayout(accountFilters);
     layout->addLayout(grids_, 1);
     layout->addWidget(lbFinaBatchSum_);
 }
@@ -260,12 +276,15 @@ void TFinaLogPage::fillAccountCombos() {
     const bool wasQuiet = quiet_;
     quiet_ = true;
     for (QComboBox* combo : {cbFinaInfoAcct_, cbFinaInfoAcct2_}) {
+        // The account the user chose stays chosen while it is listed: a visit of the page (an
+        // entry window opening, 修改) keeps the journal's filter.
+        const QVariant chosen = combo->currentData();
         combo->clear();
         combo->addItem(combo == cbFinaInfoAcct_ ? QStringLiteral("所有账户") : QStringLiteral("所有对方"),
                        kAllValue);
         for (const ledger::AccountRow& a : env_.dicts.dicFinaInfo)
             combo->addItem(a.name, QString::number(a.finaId));
-        combo->setCurrentIndex(0);
+        combo->setCurrentIndex(std::max(0, combo->findData(chosen)));
     }
     quiet_ = wasQuiet;
 }
@@ -289,12 +308,14 @@ void TFinaLogPage::openAfterLogin() {
     runJournal(cbFinaLog_);
 }
 
-void TFinaLogPage::refresh() { runJournal(cbFinaLog_); }
+// Runs the view on screen again (after a posting, an edit, a deletion): the user's filter stays
+// as it is, and the row that was current stays current where it still is listed.
+void TFinaLogPage::refresh() { runJournal(lastTag_ == kFilterTag ? static_cast<QObject*>(cbFinaItemAcct_) : cbFinaLog_); }
 
 void TFinaLogPage::enterPage() {
     if (!currentGrid()->model()->isOpen() || rebuildPending_) {
         rebuildPending_ = false;
-        runJournal(cbFinaLog_);
+        refresh();
     }
     fillAccountCombos();
 }
@@ -363,6 +384,7 @@ void TFinaLogPage::runJournal(QObject* caller) {
     const int tag = caller == cbFinaLog_ ? cbFinaLog_->currentData().toInt() : kFilterTag;
     store::DataGrid* grid = currentGrid();
     const int row = grid->model()->rowCount() > 0 ? currentRow() : -1;
+    const QStringList identity = rowIdentity(row);
 
     // Quick views set the date edits (and reset the combos) without running again.
     const QDate today = QDate::currentDate();
@@ -387,9 +409,33 @@ void TFinaLogPage::runJournal(QObject* caller) {
     grid->model()->setStatement(journalStatement(style_, currentFilter(tag), today));
     const int rows = grid->model()->rowCount();
     if (rows > 0)
-        grid->selectRow(row < 0 ? 0 : std::min(row, rows - 1));
+        grid->selectRow(row < 0 ? 0 : rowOf(identity, std::min(row, rows - 1)));
     updateTotals();
     Q_EMIT journalRan();
+}
+
+// What tells a journal row from the others across runs: its batch, business or goods bill and
+// its type (the row number moves when postings come before it).
+QStringList TFinaLogPage::rowIdentity(int row) const {
+    QStringList identity;
+    const store::GridModel* m = currentGrid()->model();
+    if (row < 0 || row >= m->rowCount())
+        return identity;
+    for (const char* field : {"BatchNo", "SpeciID", "GoodsBatchID", "FinaItemType", "FinaID"})
+        identity << m->value(row, QString::fromLatin1(field)).toString();
+    return identity;
+}
+
+int TFinaLogPage::rowOf(const QStringList& identity, int near) const {
+    if (identity.isEmpty())
+        return near;
+    const int rows = currentGrid()->model()->rowCount();
+    // The row moves by the postings before it: looked for close to where it was.
+    for (int d = 0; d <= 500; ++d)
+        for (int r : {near - d, near + d})
+            if (r >= 0 && r < rows && rowIdentity(r) == identity)
+                return r;
+    return near;
 }
 
 void TFinaLogPage::updateTotals() {

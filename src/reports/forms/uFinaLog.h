@@ -101,6 +101,8 @@ private:
     void filterChanged(QObject* caller);
     void updateTotals();
     JournalFilter currentFilter(int tag) const;
+    QStringList rowIdentity(int row) const;
+    int rowOf(const QStringList& identity, int near) const;
     void resetCombos();
 
     TJournalEnv env_;

@@ -73,6 +73,7 @@ QLabel* TQueryTab::makeTotalsLabel(const char* name) {
     totalsLabel_ = new QLabel(this);
     totalsLabel_->setObjectName(QString::fromLatin1(name));
     totalsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    totalsLabel_->setWordWrap(true); // long totals wrap instead of widening the window
     return totalsLabel_;
 }
 

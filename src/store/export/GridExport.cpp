@@ -1,5 +1,7 @@
 #include "GridExport.h"
 
+#include "store/ScratchFiles.h"
+
 #include "Biff8Writer.h"
 
 #include <QDir>
@@ -482,6 +484,8 @@ ExportOutcome writeXlsx(RowSource& source, const QList<int>& shown, const QStrin
     const QByteArray tempName = QFile::encodeName(reserve.fileName());
     const QByteArray tempDir = QFile::encodeName(folder);
     reserve.close();
+    // Noted while it lives, so a start after a kill removes it.
+    const ScratchFile noted(reserve.fileName());
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;

@@ -2,6 +2,12 @@
 // TDockHost: the place inside a page where single-instance windows are docked, borderless,
 // one visible at a time. Showing one hides every other docked window first, so an entry
 // window never opens on top of another (income, expense, special businesses, bills, trades).
+//
+// The keyboard of every docked window: a window that comes into view takes the focus on its
+// first field (unless it sets it itself); Enter on a focused button presses it; Enter in any
+// other field but a multi-line one presses the window's default button (its 保存 or 确定, set
+// with QPushButton::setDefault) where it has one; Esc presses its 取消 or 关闭 (btnCancel,
+// btnClose), or hides it.
 
 #include <QList>
 #include <QPointer>
@@ -31,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool keyPressed(QWidget* window, class QKeyEvent* key);
     QStackedLayout* stack_;
     QList<QPointer<QWidget>> docked_;
 };

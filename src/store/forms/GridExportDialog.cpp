@@ -1,6 +1,7 @@
 #include "GridExportDialog.h"
 
 #include "store/Database.h"
+#include "uFuncForms.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -50,13 +51,18 @@ QString exportWithDialog(QWidget* parent, UserPrompts& prompts, const QString& s
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setProxyModel(new WritableFilesOnly(&dialog));
     dialog.setNameFilters(exportFilters());
+    if (!lastSaveFolder().isEmpty())
+        dialog.setDirectory(lastSaveFolder());
     dialog.selectFile(suggestedName.isEmpty() ? kUnnamedExport : suggestedName);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const ExportFormat format =
-        exportFormatAt(int(exportFilters().indexOf(dialog.selectedNameFilter())));
     const QString chosen = dialog.selectedFiles().first();
+    rememberSaveFolder(chosen);
+    // A name typed with a known extension ("账户变动.xlsx") is saved as that, whatever the filter
+    // shows; a name without one takes the filter's format and extension.
+    const ExportFormat format = exportFormatForPath(chosen).value_or(
+        exportFormatAt(int(exportFilters().indexOf(dialog.selectedNameFilter()))));
     const QString fileName = withExportExtension(chosen, format);
     // The dialog asked about the name as typed; a name the extension changed is asked here.
     if (fileName != chosen && QFileInfo::exists(fileName) &&

@@ -1,11 +1,21 @@
 #include "GridPrint.h"
 
+#include "uFuncForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QShortcut>
 #include <QTextOption>
+#include <QToolBar>
+#include <utility>
 
 namespace tavenor::store {
 
@@ -186,8 +196,46 @@ bool renderPrintDocument(const PrintDocument& doc, QPrinter& printer) {
     return p.end();
 }
 
+namespace {
+
+// Saves the printout as a PDF file the user names; says so when it cannot be written.
+void saveAsPdf(QWidget* parent, const PrintDocument& doc) {
+    QString path = (doc.title.isEmpty() ? QStringLiteral("打印") : doc.title) + QStringLiteral(".pdf");
+    if (!saveFileDialog(parent, QStringLiteral("PDF"), path))
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (!printDocumentToPdf(doc, path))
+        warnBox(parent, QStringLiteral("不能写入PDF文件：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+// The preview's 打印: the printers there are, else a plain word and the PDF file.
+void printFromPreview(QWidget* preview, QPrinter& printer, const PrintDocument& doc) {
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        if (askBox(preview, kMsgNoPrinter))
+            saveAsPdf(preview, doc);
+        return;
+    }
+    QPrintDialog dialog(&printer, preview);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() == QDialog::Accepted)
+        renderPrintDocument(doc, printer);
+}
+
+} // namespace
+
 void previewPrintDocument(QWidget* parent, const PrintDocument& doc, QWidget* busy) {
+    // Building the pages of a long list takes a moment: the busy cursor until they are there.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool busyCursor = true;
+    auto endBusy = [&busyCursor] {
+        if (std::exchange(busyCursor, false))
+            QApplication::restoreOverrideCursor();
+    };
     QPrinter printer(QPrinter::HighResolution);
+    // Without a printer the pages are laid out (and set up) for a PDF file.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     printer.setDocName(doc.title);
@@ -195,11 +243,42 @@ void previewPrintDocument(QWidget* parent, const PrintDocument& doc, QWidget* bu
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(doc.title.isEmpty() ? QStringLiteral("打印预览")
                                                : QStringLiteral("打印预览 - ") + doc.title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&doc](QPrinter* p) { renderPrintDocument(doc, *p); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&doc, &endBusy](QPrinter* p) {
+        renderPrintDocument(doc, *p);
+        endBusy();
+    });
+    // Its own 打印 goes where printing can go; 存为PDF writes the same pages to a file.
+    QAction* print = nullptr;
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* a : preview.findChildren<QAction*>())
+        if (a->text() == printText || a->text() == QLatin1String("Print"))
+            print = a;
+    QToolBar* bar = preview.findChild<QToolBar*>();
+    if (!print) {
+        print = new QAction(QStringLiteral("打印"), &preview);
+        if (bar)
+            bar->addAction(print);
+    }
+    QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
+    print->setObjectName(QStringLiteral("actPrint"));
+    print->setShortcut(QKeySequence::Print);
+    print->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(print, &QAction::triggered, &preview,
+                     [&preview, &printer, &doc] { printFromPreview(&preview, printer, doc); });
+    auto* pdf = new QAction(QStringLiteral("存为PDF"), &preview);
+    pdf->setObjectName(QStringLiteral("actPrintPdf"));
+    if (bar)
+        bar->addAction(pdf);
+    preview.addAction(pdf);
+    QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &doc] { saveAsPdf(&preview, doc); });
+    // Esc closes the preview wherever the focus is (the zoom box keeps it otherwise).
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &preview);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, &preview, &QDialog::reject);
     if (busy)
         busy->setEnabled(false);
     preview.exec();
+    endBusy();
     if (busy)
         busy->setEnabled(true);
 }

@@ -7,6 +7,8 @@
 
 #include "store/export/PrintDocument.h"
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 
@@ -18,7 +20,13 @@ bool renderPrintDocument(const PrintDocument& doc, QPrinter& printer);
 // How many pages the document takes on the printer's page size.
 int printPageCount(const PrintDocument& doc, QPrinter& printer);
 
-// The print preview window (named "PrintPreview"), modal. `busy`, when given, is disabled
+inline const QString kMsgNoPrinter =
+    QStringLiteral("没有找到打印机。要把打印内容存为PDF文件吗？");
+
+// The print preview window (named "PrintPreview"), modal, with the busy cursor until its pages
+// are laid out. Its 打印 (actPrint, Ctrl+P) prints on a printer chosen in the print dialog, or,
+// with no printer, says so and offers a PDF file; 存为PDF (actPrintPdf) writes the pages to a PDF
+// file; Esc closes it. `busy`, when given, is disabled
 // while the preview is open and enabled again afterwards.
 void previewPrintDocument(QWidget* parent, const PrintDocument& doc, QWidget* busy = nullptr);
 

@@ -9,13 +9,16 @@
 #include <QThread>
 #include <memory>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQueryModel>
@@ -28,6 +31,20 @@
 namespace tavenor::store {
 
 // ---- Message boxes ------------------------------------------------------------------------
+
+namespace {
+
+} // namespace
+
+int titleBarWidth(const QWidget& window) {
+    QString shown = window.windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        shown += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    // Room for the icon and the close, minimise and maximise buttons of a title bar.
+    return QFontMetrics(bold).horizontalAdvance(shown) + 160;
+}
 
 namespace {
 
@@ -45,6 +62,12 @@ int showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
     } else {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
+    // A short text makes a narrow box whose title bar cuts the title ("友情…"): the box is at
+    // least as wide as its whole title, as the window manager shows it, and the title-bar buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec();
 }
 
@@ -179,15 +202,30 @@ bool runFileDialog(QWidget* parent, const QString& kind, QString& fileName, bool
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(dialogKind->filters);
     dialog.setDefaultSuffix(dialogKind->defaultExtension);
+    if (save && !lastSaveFolder().isEmpty() && QFileInfo(fileName).fileName() == fileName)
+        dialog.setDirectory(lastSaveFolder());
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().first();
+    if (save)
+        rememberSaveFolder(fileName);
     return true;
 }
 
+QString& saveFolder() {
+    static QString folder;
+    return folder;
+}
+
 } // namespace
+
+QString lastSaveFolder() { return saveFolder(); }
+
+void rememberSaveFolder(const QString& savedFile) {
+    saveFolder() = QFileInfo(savedFile).absolutePath();
+}
 
 bool openFileDialog(QWidget* parent, const QString& kind, QString& fileName) {
     return runFileDialog(parent, kind, fileName, false);
@@ -266,6 +304,18 @@ int currentRowInt(const QTableView* grid, const QString& field) {
 }
 
 // ---- Pop-ups ------------------------------------------------------------------------------
+
+void placeOnScreen(QWidget* window, const QWidget* over) {
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), window->frameGeometry().size().boundedTo(area.size()));
+    frame.moveCenter(over && over->isVisible() ? over->frameGeometry().center() : area.center());
+    frame.moveLeft(qBound(area.left(), frame.left(), area.right() + 1 - frame.width()));
+    frame.moveTop(qBound(area.top(), frame.top(), area.bottom() + 1 - frame.height()));
+    window->move(frame.topLeft());
+}
 
 void placePopup(QWidget* control, QWidget* popup) {
     const QRect controlRect(control->mapToGlobal(QPoint(0, 0)), control->size());

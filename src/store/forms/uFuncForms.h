@@ -24,6 +24,9 @@ class QTreeWidgetItem;
 namespace tavenor::store {
 
 // Message boxes, modal for the whole application. The boxes are named "MessageBox".
+// The width a window needs for its whole title in a title bar (the program's name that the
+// window manager adds, and the title-bar buttons, included).
+int titleBarWidth(const QWidget& window);
 void infoBox(QWidget* parent, const QString& text); // "友情提示", information icon, "确定"
 void warnBox(QWidget* parent, const QString& text); // "友情提示", warning icon, "确定"
 void warnBox(QWidget* parent, const QString& text, const QString& title); // a title of its own
@@ -68,6 +71,10 @@ QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName);
 // file out. False, without showing anything, for an unknown kind; false when cancelled. The
 // dialogs are Qt's own (named "FileDialog"), so they look alike on every desktop.
 bool openFileDialog(QWidget* parent, const QString& kind, QString& fileName);
+// The folder of the last file saved through a save dialog of this run; the next save dialog
+// opens there.
+QString lastSaveFolder();
+void rememberSaveFolder(const QString& savedFile);
 bool saveFileDialog(QWidget* parent, const QString& kind, QString& fileName);
 
 // Fills the tree control with the nodes (each item's key in Qt::UserRole); `images` are the
@@ -86,6 +93,9 @@ int columnByFieldName(const QTableView* grid, const QString& field);
 // no such field, there is no current row, or the value is null.
 int currentRowInt(const QTableView* grid, const QString& field);
 
+// Moves a top-level window over the middle of `over` (or of the screen), wholly inside the
+// available geometry of that screen: its title bar never sits above the screen.
+void placeOnScreen(QWidget* window, const QWidget* over);
 // Moves and sizes the pop-up window to open at the control (see placePopup in uFunc.h), within
 // the available geometry of the control's screen.
 void placePopup(QWidget* control, QWidget* popup);
