@@ -6,7 +6,6 @@
 #include "forms/QueryPage.h"
 #include "forms/BackupActions.h"
 #include "forms/DiaryPage.h"
-#include "forms/InvestPages.h"
 #include "forms/GoodsPages.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
@@ -155,7 +154,6 @@ int main(int argc, char** argv) {
         // own that watches nothing: they reload when they open a period or run a search.
         tavenor::store::ChangeHub diaryHub;
         tavenor::app::installDiaryPage(window, dm, diaryHub);
-        tavenor::app::installInvestPages(window, dm, diaryHub);
         tavenor::app::installGoodsPages(window, dm, nullptr);
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
