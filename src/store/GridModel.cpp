@@ -523,6 +523,30 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void GridModel::setEditHook(const QStringList& fields, EditHook hook) {
+    editFields_ = fields;
+    editHook_ = std::move(hook);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editHook_ && index.column() < columns_.size() &&
+        editFields_.contains(columns_[index.column()].field, Qt::CaseInsensitive))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QString refusal = editHook_(*this, index.row(), columns_[index.column()].field, value.toString());
+    if (!refusal.isEmpty()) {
+        Q_EMIT editRefused(refusal);
+        return false;
+    }
+    return true;
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < columns_.size())

@@ -108,6 +108,17 @@ public:
     // there is no hook or it keeps the stored value.
     QVariant hookedText(const QVector<QVariant>& row, int column) const;
 
+    // Editing, for the registers kept in a grid: the fields a user may type into and the hook
+    // that checks and stores a typed text, returning the refusal (empty when stored). The hook
+    // writes through the logic of its window; the list shows the new value when it is read
+    // again (the change hub tells its window). Without a hook the list is read-only.
+    using EditHook =
+        std::function<QString(const GridModel& model, int row, const QString& field, const QString& text)>;
+    void setEditHook(const QStringList& fields, EditHook hook);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Role EditRole with the typed text: the hook's answer; a refusal is signalled by editRefused.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
     // For benchmarks and tests: rows held in memory, and whether a snapshot was made.
     int heldRows() const;
     bool hasSnapshot() const { return !snapshot_.isEmpty(); }
@@ -120,6 +131,8 @@ public:
 Q_SIGNALS:
     // The statement ran (or the list closed): counts, footers and totals are new.
     void totalsChanged();
+    // An edit the hook refused, with its message (nothing was written).
+    void editRefused(const QString& message);
 
 private:
     using Row = QVector<QVariant>;
@@ -151,6 +164,8 @@ private:
     GridStatement statement_;
     CellHook cellHook_;
     TextHook textHook_;
+    EditHook editHook_;
+    QStringList editFields_;
     bool open_ = false;
 
     qint64 rows_ = 0;
