@@ -150,11 +150,8 @@ int main(int argc, char** argv) {
         const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
         tavenor::app::installJournalPage(window, dm, &ledgerWindows);
         tavenor::app::installQueryPage(window, dm, &ledgerWindows);
-        // Until the data module owns the change hub, the diary's views are told by a hub of their
-        // own that watches nothing: they reload when they open a period or run a search.
-        tavenor::store::ChangeHub diaryHub;
-        tavenor::app::installDiaryPage(window, dm, diaryHub);
-        tavenor::app::installGoodsPages(window, dm, nullptr);
+        tavenor::app::installDiaryPage(window, dm, dm.hub());
+        tavenor::app::installGoodsPages(window, dm, &dm.hub());
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                          &tavenor::app::TfrmMain::showFromTray);

@@ -56,15 +56,13 @@ int main(int argc, char** argv) {
     app::TfrmMain window(dm, app::standardHooks(), &prompts);
     const auto ledgerWindows = app::installLedgerPages(window, dm);
     reports::TFinaLogPage* journal = app::installJournalPage(window, dm, &ledgerWindows);
-    store::ChangeHub hub;
-    app::installDiaryPage(window, dm, hub);
-    app::installGoodsPages(window, dm, nullptr);
+    app::installDiaryPage(window, dm, dm.hub());
+    app::installGoodsPages(window, dm, &dm.hub());
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
     if (!finished.wait(60000) || !dm.started)
         return 1;
-    hub.attach(dm.conn());
     bool ok = tavenor::testing::saveScreenshot(&window, out, QStringLiteral("login"));
 
     window.findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
@@ -154,7 +152,6 @@ int main(int argc, char** argv) {
         ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("diary-calendar"));
         window.findChild<QRadioButton*>(QStringLiteral("rbDiaryPlain"))->click();
     }
-    hub.detach();
     app::postMainMessage(&window, app::MainMessage::FuncRight);
     QCoreApplication::processEvents();
     if (auto* rights = window.findChild<app::TFuncRightForm*>())

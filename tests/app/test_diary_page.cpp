@@ -34,11 +34,10 @@ private Q_SLOTS:
         folder_ = std::make_unique<ProgramFolder>();
         dm_ = std::make_unique<app::TDM>(folder_->paths);
         window_ = std::make_unique<app::TfrmMain>(*dm_, app::standardHooks(), &prompts_);
-        app::installDiaryPage(*window_, *dm_, hub_);
+        app::installDiaryPage(*window_, *dm_, dm_->hub());
         QSignalSpy finished(window_.get(), &app::TfrmMain::startFinished);
         window_->show();
         QVERIFY(finished.wait(10000));
-        hub_.attach(dm_->conn());
         QTest::keyClick(window_->findChild<QLineEdit*>(QStringLiteral("edLoginPwd")), Qt::Key_Return);
         QVERIFY(dm_->loggedIn);
         QVERIFY(window_->showPage(4));
@@ -47,7 +46,6 @@ private Q_SLOTS:
         QVERIFY(page_);
     }
     void cleanup() {
-        hub_.detach(); // before the close closes the connection
         if (window_)
             window_->close();
         window_.reset();
@@ -88,7 +86,6 @@ private Q_SLOTS:
         const QSqlDatabase db = dm_->conn();
         QCOMPARE(store::scalar(db, QStringLiteral("SELECT count(*) FROM tLogInfo")).toInt(), 0);
         QCOMPARE(organizer::loadNote(db, organizer::LogKind::Day, QDate::currentDate()).plan, QString());
-        hub_.detach();
         window_->close();
         window_.reset();
         dm_.reset();
@@ -101,7 +98,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<ProgramFolder> folder_;
     ScriptedPrompts prompts_;
-    store::ChangeHub hub_;
     std::unique_ptr<app::TDM> dm_;
     std::unique_ptr<app::TfrmMain> window_;
     organizer::TLogInfoPage* page_ = nullptr;
