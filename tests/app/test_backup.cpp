@@ -291,24 +291,26 @@ private Q_SLOTS:
         sqlite3_busy_timeout(store::nativeHandle(probe), 0);
 
         app::IntegrityResult result;
-        std::unique_ptr<QThread> check(QThread::create(
-            [&] { result = app::checkIntegrity(folder.paths.dataFile()); }));
-        check->start();
+        std::unique_ptr<QThread> check;
         bool reading = false;
-        while (!reading && !check->isFinished()) {
-            try {
-                store::exec(probe, QStringLiteral("BEGIN EXCLUSIVE"));
-                store::exec(probe, QStringLiteral("ROLLBACK"));
-            } catch (const store::DbError& e) {
-                reading = (e.nativeCode() & 0xff) == SQLITE_BUSY;
+        // On a busy machine the check may end before the probe sees it reading: try again.
+        for (int attempt = 0; attempt < 5 && !reading; ++attempt) {
+            check.reset(QThread::create([&] { result = app::checkIntegrity(folder.paths.dataFile()); }));
+            check->start();
+            while (!reading && !check->isFinished()) {
+                try {
+                    store::exec(probe, QStringLiteral("BEGIN EXCLUSIVE"));
+                    store::exec(probe, QStringLiteral("ROLLBACK"));
+                } catch (const store::DbError& e) {
+                    reading = (e.nativeCode() & 0xff) == SQLITE_BUSY;
+                }
+                QThread::msleep(1); // leaves the check a moment to take its lock
             }
-            QThread::msleep(1); // leaves the check a moment to take its lock
+            if (!reading)
+                check->wait();
         }
         store::closeDatabase(probe);
-        if (!reading) {
-            check->wait();
-            QSKIP("the check ended before the posting could meet it");
-        }
+        QVERIFY2(reading, "the check never held its read lock while the probe looked");
         {
             store::Transaction tx(writer);
             store::exec(writer, QStringLiteral("UPDATE tFinaBatch SET MyMemo = '检查时记账' WHERE BatchNo = 1"));
