@@ -18,6 +18,7 @@
 #include "store/AppPaths.h"
 #include "store/ChangeHub.h"
 #include "trade/Goods.h"
+#include "trade/forms/GoodsTypeTree.h"
 #include "trade/forms/uGoodsInfo.h"
 #include "trade/forms/uGoodsInfoEdit.h"
 

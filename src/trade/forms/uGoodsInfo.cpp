@@ -40,6 +40,7 @@ TGoodsInfoPage::TGoodsInfoPage(TGoodsEnv env, QWidget* parent) : QWidget(parent)
     edGoodsQuery_ = new QLineEdit(this);
     edGoodsQuery_->setObjectName(QStringLiteral("edGoodsQuery"));
     edGoodsQuery_->setPlaceholderText(QStringLiteral("品名、拼音码、规格或分类"));
+    edGoodsQuery_->setMinimumWidth(160);
     btnGoodsQuery_ = new QPushButton(QStringLiteral("查找"), this);
     btnGoodsQuery_->setObjectName(QStringLiteral("btnGoodsQuery"));
     connect(btnGoodsQuery_, &QPushButton::clicked, this, &TGoodsInfoPage::search);
@@ -91,8 +92,10 @@ TGoodsInfoPage::TGoodsInfoPage(TGoodsEnv env, QWidget* parent) : QWidget(parent)
         toolbar->addWidget(b);
     }
     toolbar->addStretch();
-    toolbar->addWidget(edGoodsQuery_);
-    toolbar->addWidget(btnGoodsQuery_);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("查找商品"), this));
+    searchRow->addWidget(edGoodsQuery_, 1);
+    searchRow->addWidget(btnGoodsQuery_);
 
     connect(tree_, &TGoodsTypeTree::currentTypeChanged, this, [this] {
         searching_ = false;
@@ -123,6 +126,7 @@ TGoodsInfoPage::TGoodsInfoPage(TGoodsEnv env, QWidget* parent) : QWidget(parent)
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(toolbar);
+    rightLayout->addLayout(searchRow);
     rightLayout->addWidget(grid_, 1);
     auto* tip = new QLabel(QStringLiteral("提示: 可以用鼠标把商品拖到左边的分类中，也可以拖动分类改变它的上级分类。"), right);
     tip->setObjectName(QStringLiteral("lbGoodsTip"));

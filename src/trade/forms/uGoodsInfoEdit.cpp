@@ -189,6 +189,7 @@ void TGoodsInfoEditForm::openAdd(qint64 typeId) {
     btnPrior_->hide();
     btnNext_->hide();
     setDraft(newGoodsDraft(env_.db));
+    adjustSize(); // a child outside the page's layout takes the size its fields need
     move(30, 10);
     show();
     raise();
@@ -208,6 +209,7 @@ bool TGoodsInfoEditForm::openEdit(int goodsId) {
     btnPrior_->show();
     btnNext_->show();
     setDraft(draftOf(*goods));
+    adjustSize();
     move(30, 10);
     show();
     raise();
