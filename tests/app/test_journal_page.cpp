@@ -83,7 +83,7 @@ private Q_SLOTS:
         }
         dm_->ledgerDicts.requeryAccounts(dm_->conn());
         QVERIFY(window_->showPage(2));
-        journal_->markRebuild();
+        journal_->reloadView();
         journal_->enterPage();
         journal_->setStyle(reports::JournalStyle::Business);
         QCoreApplication::processEvents();

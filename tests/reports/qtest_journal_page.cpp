@@ -117,7 +117,7 @@ private Q_SLOTS:
         const int row = grid->currentIndex().row();
         QCOMPARE(grid->model()->value(row, QStringLiteral("BatchNo")).toInt(), 1);
         // Entering the page again after a change of the lists keeps them too.
-        page->markRebuild();
+        page->reloadView();
         page->enterPage();
         QCOMPARE(account->currentText(), QStringLiteral("现金"));
         QCOMPARE(grid->model()->value(grid->currentIndex().row(), QStringLiteral("BatchNo")).toInt(), 1);
