@@ -95,6 +95,7 @@ void TestFinaTimer::newScheduleStartsWithItsValuesAndSavesThroughTheList() {
     QObject::connect(&list, &TFinaTimerForm::editorOpened, &dock, [&] { dock.showDocked(&editor); });
     dock.show();
     dock.showDocked(&list);
+    list.refreshList(); // as the 记账 page does when it opens the list
     QVERIFY(!child<QTableWidget>(&list, "gridFinaTimer")->isEnabled());
     QVERIFY(!child<QPushButton>(&list, "btnDelete")->isEnabled());
 
@@ -171,6 +172,7 @@ void TestFinaTimer::deletionAsksFirst() {
     Books books;
     TFinaTimerEditForm editor(books.env(), books.prompts);
     TFinaTimerForm list(books.env(), books.prompts, editor);
+    list.refreshList(); // opened: from now on the hub brings it again
     editor.openNew(2);
     click(&editor, "btnOK");
     QCoreApplication::processEvents();
