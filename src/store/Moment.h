@@ -35,7 +35,7 @@ public:
     static Moment fromStored(const QVariant& value);
     // The wall clock now, to the second.
     static Moment now();
-    // A widget's QDateTime: its date and time as shown, whatever its time spec.
+    // A widget's QDateTime: its date and time as shown, whatever its Qt::TimeSpec.
     static Moment fromEditable(const QDateTime& shown);
 
     constexpr bool isNull() const { return secs_ == kNull; }

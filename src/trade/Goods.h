@@ -90,7 +90,7 @@ enum class PickListWrite { InMemory, WithSave };
 
 // Checks the draft (first failing check: its message) and adds the goods with its stock row
 // under the type of row `typeId` (not the root). key: the new GoodsID. On success the pick-lists
-// remember unit, package unit, specification, place, colour, level and material (WithSave: and
+// remember unit, package unit, size (规格), place, colour, level and material (WithSave: and
 // write those lists back, for callers without a data module).
 ActionResult addGoods(const QSqlDatabase& db, qint64 typeId, const GoodsDraft& draft,
                       store::PickLists& lists, PickListWrite write = PickListWrite::InMemory);
