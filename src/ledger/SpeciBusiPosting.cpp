@@ -120,7 +120,7 @@ QString batchMemo(const QString& note, const QString& otherName) {
 qint64 writeBatch(const QSqlDatabase& db, const StoredBatch& stored, int speciId,
                   const QString& busiDate, int type, Money amount, int finaId,
                   const QString& batchName, const QString& memo, int curType,
-                  const QDateTime& now) {
+                  store::Moment now) {
     if (stored.exists()) {
         exec(db,
              QStringLiteral("UPDATE tFinaBatch SET SpeciID = ?, BusiDate = ?, FinaItemType = ?, "
@@ -135,7 +135,7 @@ qint64 writeBatch(const QSqlDatabase& db, const StoredBatch& stored, int speciId
         QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, "
                        "BatchName, OccurBal, CurBal, MyMemo, SpeciID, CurType, GoodsBatchID, Status) "
                        "VALUES(0, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0)"),
-        {store::sqlDateTime(now), busiDate, finaId, type, batchName, amount.toStored(), memo,
+        {now.toStored(), busiDate, finaId, type, batchName, amount.toStored(), memo,
          speciId, curType});
     return q.lastInsertId().toLongLong();
 }
@@ -179,7 +179,7 @@ QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType,
 }
 
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input,
-                             store::PickLists* remembered, const QDateTime& now) {
+                             store::PickLists* remembered, store::Moment now) {
     SpeciBusiDraft d = input;
     std::optional<StoredSpeciBusi> stored;
     if (d.speciId != 0) {
@@ -220,8 +220,8 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
     if (characterCount(d.myMemo) > kMemoMaxChars)
         return PostingOutcome::refused(kMsgMemoTooLong.arg(kMemoMaxChars));
 
-    const QDateTime busiDate = d.busiDate.isValid() ? d.busiDate : now;
-    const QString busiDateText = store::sqlDateTime(busiDate);
+    const store::Moment busiDate = d.busiDate.isNull() ? now : d.busiDate;
+    const QString busiDateText = busiDate.toString();
     const int finaId = *d.finaId, finaId2 = *d.finaId2;
     const Money a1 = kind.destIncreases() ? d.occurBal : -d.occurBal;
     const Money a2 = kind.destIncreases() ? -d.occurBal2 : d.occurBal2;
@@ -258,8 +258,8 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
         TSpeciBusiOper op;
         op.speciId = speciId;
         op.text = kind.name;
-        op.oldBusiDate = store::parseSqlDateTime(old1.busiDate);
-        op.newBusiDate = store::parseSqlDateTime(busiDateText);
+        op.oldBusiDate = store::Moment::fromStored(old1.busiDate);
+        op.newBusiDate = busiDate;
         op.repaidSpeciId = d.repaidSpeciId;
         op.id1 = id1;
         op.id2 = id2;
@@ -280,7 +280,8 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
         TSpeciBusiOper op;
         op.speciId = speciId;
         op.text = kind.name;
-        op.newBusiDate = store::parseSqlDateTime(busiDateText);
+        op.businessIsNew = true;
+        op.newBusiDate = busiDate;
         op.repaidSpeciId = d.repaidSpeciId;
         op.id1 = id1;
         op.id2 = id2;
@@ -298,7 +299,7 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
              {std::tuple{old1, id1, finaId, a1}, std::tuple{old2, id2, finaId2, a2}}) {
             UpdateBatchBal(db, old.exists()
                                    ? TBusiOper::changedBatch(id, old.finaId,
-                                                             store::parseSqlDateTime(old.busiDate),
+                                                             store::Moment::fromStored(old.busiDate),
                                                              old.amount, fid, busiDate, amount)
                                    : TBusiOper::newBatch(id, fid, busiDate, amount));
         }
@@ -330,7 +331,7 @@ std::optional<StoredSpeciBusi> loadSpeciBusi(const QSqlDatabase& db, int speciId
     StoredSpeciBusi s;
     s.draft.speciId = speciId;
     s.draft.busiProp = q.value(0).toInt();
-    s.draft.busiDate = store::parseSqlDateTime(q.value(1).toString());
+    s.draft.busiDate = store::Moment::fromStored(q.value(1));
     s.draft.finaId = q.value(2).toInt();
     s.draft.finaId2 = q.value(3).toInt();
     s.draft.occurBal = Money::fromVariant(q.value(4));
@@ -350,7 +351,7 @@ int speciIdOfBatch(const QSqlDatabase& db, qint64 batchId) {
         .toInt();
 }
 
-RepaymentDraft repaymentOf(const QSqlDatabase& db, int loanSpeciId, const QDateTime& now) {
+RepaymentDraft repaymentOf(const QSqlDatabase& db, int loanSpeciId, store::Moment now) {
     RepaymentDraft r;
     const std::optional<StoredSpeciBusi> loan = loadSpeciBusi(db, loanSpeciId);
     if (!loan) {

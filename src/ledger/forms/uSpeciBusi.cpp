@@ -180,7 +180,7 @@ void TSpeciBusiForm::buildControls() {
     layout->addWidget(statusBar_);
 
     connect(edBusiDate_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& m) {
-        draft_.busiDate = m;
+        draft_.busiDate = store::Moment::fromEditable(m);
         labelCN_->setText(lunar_ ? lunar_(m.date()) : QString());
     });
     for (TFinaDBComboBox* combo : {comboFinaAcctDest_, comboFinaAcctSrc_})
@@ -263,7 +263,7 @@ void TSpeciBusiForm::setAccounts(std::optional<int> dest, std::optional<int> src
 
 void TSpeciBusiForm::showDraft() {
     const QSignalBlocker quiet(edBusiDate_);
-    edBusiDate_->setDateTime(draft_.busiDate);
+    edBusiDate_->setDateTime(draft_.busiDate.toEditable());
     labelCN_->setText(lunar_ ? lunar_(draft_.busiDate.date()) : QString());
     edCurBal_->setText(store::editableAmount(draft_.occurBal));
     edCurBal2_->setText(store::editableAmount(draft_.occurBal2));
@@ -328,7 +328,7 @@ bool TSpeciBusiForm::openNew(int busiProp) {
     }
     draft_ = SpeciBusiDraft{};
     draft_.busiProp = kind.busiProp;
-    draft_.busiDate = QDateTime::currentDateTime();
+    draft_.busiDate = store::Moment::now();
     std::optional<int> dest, src;
     if (kind.destSlot != 0) {
         const int rememberedDest = env_.pickLists.finaInfoSlot(kind.destSlot).toInt();
@@ -357,7 +357,7 @@ bool TSpeciBusiForm::openRepaymentEntry(int busiProp) {
     }
     draft_ = SpeciBusiDraft{};
     draft_.busiProp = busiProp;
-    draft_.busiDate = QDateTime::currentDateTime();
+    draft_.busiDate = store::Moment::now();
     draft_.myMemo = speciKind(busiProp).name;
     auto first = [](const QList<AccountRow>& list) {
         return list.isEmpty() ? std::optional<int>() : std::optional<int>(list.first().finaId);
@@ -409,7 +409,7 @@ void TSpeciBusiForm::save() {
     d.finaId2 = comboFinaAcctSrc_->value().isNull()
                     ? std::nullopt
                     : std::optional<int>(comboFinaAcctSrc_->value().toInt());
-    d.busiDate = edBusiDate_->dateTime();
+    d.busiDate = store::Moment::fromEditable(edBusiDate_->dateTime());
     d.myMemo = edMyMemo_->text();
     for (QLineEdit* edit : {edCurBal_, edCurBal2_}) {
         if (const QString problem = readAmount(edit, edit == edCurBal_ ? d.occurBal : d.occurBal2);
