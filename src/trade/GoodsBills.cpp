@@ -585,6 +585,28 @@ std::pair<int, int> defaultBillAccounts(BillKind kind, const store::PickLists& l
                  ledger::kFinaTypeMoney)};
 }
 
+Money proposedPrice(const QSqlDatabase& db, BillKind kind, int goodsId) {
+    return Money::fromVariant(scalar(db,
+                                     kind == BillKind::Sale
+                                         ? QStringLiteral("SELECT PriceOutRef FROM dGoodsInfo WHERE GoodsID = ? ORDER BY ID LIMIT 1")
+                                         : QStringLiteral("SELECT PriceInRef FROM dGoodsInfo WHERE GoodsID = ? ORDER BY ID LIMIT 1"),
+                                     {goodsId}));
+}
+
+QList<BillLineView> billLines(const QSqlDatabase& db, int goodsBatchId) {
+    QList<BillLineView> out;
+    QSqlQuery q = exec(db,
+                       QStringLiteral("SELECT a.RecNo, a.GoodsID, b.GoodsNo, b.GoodsName, a.OccurNum, a.Price, "
+                                      "a.Discount, a.Amt FROM tGoodsDetail a LEFT JOIN dGoodsInfo b ON "
+                                      "a.GoodsID = b.GoodsID WHERE a.GoodsBatchID = ? ORDER BY a.RecNo, a.ID"),
+                       {goodsBatchId});
+    while (q.next())
+        out << BillLineView{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                            quantityOf(q.value(4)), Money::fromVariant(q.value(5)),
+                            Money::fromDouble(q.value(6).toDouble()), Money::fromVariant(q.value(7))};
+    return out;
+}
+
 PostingOutcome removeGoodsBill(const QSqlDatabase& db, int goodsBatchId) {
     if (goodsBatchId <= 0)
         return PostingOutcome::refused(ledger::kMsgBatchGone);

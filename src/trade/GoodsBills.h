@@ -158,6 +158,19 @@ std::pair<int, int> defaultBillAccounts(BillKind kind, const store::PickLists& l
                                         const QList<BillAccountChoice>& counterparts,
                                         const QList<BillAccountChoice>& settleAccounts);
 
+// The price a line proposes when it takes a goods: 进价 (PriceInRef) for a purchase, 售价
+// (PriceOutRef) for a sale; 0 when the goods is gone.
+Money proposedPrice(const QSqlDatabase& db, BillKind kind, int goodsId);
+
+// The saved lines of a bill with their goods' number and name, in RecNo order.
+struct BillLineView {
+    int recNo = 0;
+    int goodsId = 0;
+    QString goodsNo, goodsName;
+    Money quantity, price, discount, amount;
+};
+QList<BillLineView> billLines(const QSqlDatabase& db, int goodsBatchId);
+
 // Deletes bill `goodsBatchId` (types 11/12): the stock figures reversed, every finance batch of
 // the bill out of the balances and deleted, the bill and its lines deleted. Runs inside the
 // caller's unit of work (the journal's deletion) or its own.
