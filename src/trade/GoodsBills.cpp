@@ -3,6 +3,7 @@
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchCorrection.h"
+#include "GoodsQueries.h"
 #include "ledger/LedgerText.h"
 #include "store/ConfigStore.h"
 #include "store/Database.h"
@@ -591,6 +592,17 @@ Money proposedPrice(const QSqlDatabase& db, BillKind kind, int goodsId) {
                                          ? QStringLiteral("SELECT PriceOutRef FROM dGoodsInfo WHERE GoodsID = ? ORDER BY ID LIMIT 1")
                                          : QStringLiteral("SELECT PriceInRef FROM dGoodsInfo WHERE GoodsID = ? ORDER BY ID LIMIT 1"),
                                      {goodsId}));
+}
+
+QList<int> goodsNamedBy(const QSqlDatabase& db, const QString& text, int limit) {
+    QList<int> out;
+    if (text.trimmed().isEmpty())
+        return out;
+    const store::GridStatement s = billLineSearchStatement(text);
+    QSqlQuery q = exec(db, s.selectAllSql() + QStringLiteral(" LIMIT ?"), s.binds + QVariantList{limit});
+    while (q.next())
+        out << q.value(QStringLiteral("GoodsID")).toInt();
+    return out;
 }
 
 QList<BillLineView> billLines(const QSqlDatabase& db, int goodsBatchId) {

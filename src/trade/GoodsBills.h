@@ -162,6 +162,11 @@ std::pair<int, int> defaultBillAccounts(BillKind kind, const store::PickLists& l
 // (PriceOutRef) for a sale; 0 when the goods is gone.
 Money proposedPrice(const QSqlDatabase& db, BillKind kind, int goodsId);
 
+// The goods a text typed into a line names (GoodsQueries' billLineSearchStatement), at most
+// `limit` of them: none, one (the line takes it) or several (the picker opens). An empty text
+// names none.
+QList<int> goodsNamedBy(const QSqlDatabase& db, const QString& text, int limit = 2);
+
 // The saved lines of a bill with their goods' number and name, in RecNo order.
 struct BillLineView {
     int recNo = 0;
