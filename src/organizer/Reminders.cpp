@@ -390,7 +390,7 @@ QList<Action> actionsOf(const Reminder& r, Moment since, Moment after, Moment up
         for (const Moment& due : dueMoments(r, lo, upTo.addSecs(advance))) {
             const Moment fire = due.addSecs(-advance);
             Moment at;
-            if (since < fire)
+            if (!(fire < since))
                 at = fire;
             else if (!task && (since < due || (isMonthlyOrYearly(r) && fire.date() == since.date())))
                 at = since;
@@ -482,6 +482,14 @@ TaskLaunch taskLaunch(const Reminder& r) {
     launch.document = file.isFile() && !file.isExecutable();
     launch.arguments = launch.document ? QStringList() : QProcess::splitCommand(r.taskPara);
     return launch;
+}
+
+bool startTask(const TaskLaunch& launch) {
+    if (launch.program.isEmpty())
+        return false;
+    if (launch.document)
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {launch.program});
+    return QProcess::startDetached(launch.program, launch.arguments);
 }
 
 // ---- the check --------------------------------------------------------------------------

@@ -171,6 +171,8 @@ struct TaskLaunch {
     bool document = false;
 };
 TaskLaunch taskLaunch(const Reminder& r);
+// Starts a task detached, without a shell (a document through xdg-open); false when it cannot.
+bool startTask(const TaskLaunch& launch);
 
 // ---- the check --------------------------------------------------------------------------
 
