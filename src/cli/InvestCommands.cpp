@@ -6,6 +6,7 @@
 #include "invest/Savings.h"
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Moment.h"
 
@@ -253,6 +254,12 @@ int cmdLifePlan(CliContext& ctx) {
             ctx.err << QStringLiteral("性别只能是“男”或“女”！") << '\n';
             return kRefused;
         }
+    }
+    // Only a change takes the data file's lock; printing the plan reads beside the program.
+    store::DataFileLock lock(ctx.dataFile, store::DataFileLock::Holder::Command);
+    if (!lock.isHeld()) {
+        ctx.err << "tavenor-cli: " << lock.refusal() << '\n';
+        return 1;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
     if (lifePlanCount(db) > 0 && !yes) {

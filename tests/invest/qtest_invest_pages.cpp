@@ -3,6 +3,7 @@
 // messages, the currency following the account, totals, colours, the remark box posted on
 // leaving it, and the life plan's questions.
 #include "ScriptedPrompts.h"
+#include "TypeText.h"
 
 #include "invest/LifePlan.h"
 #include "invest/Savings.h"
@@ -10,6 +11,9 @@
 #include "invest/forms/uLifeInfo.h"
 #include "invest/forms/uPropInfo.h"
 #include "ledger/Accounts.h"
+#include "ledger/LedgerDicts.h"
+#include "ledger/forms/uFinaInfoSelect.h"
+#include "store/PickLists.h"
 #include "store/ChangeHub.h"
 #include "store/Database.h"
 #include "store/Template.h"
@@ -24,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,10 +57,49 @@ private:
     int dollars_ = 0;
     int yuanAccount_ = 0;
     bool rateOpened_ = false;
+    ledger::TLedgerDicts dicts_;
+    store::PickLists pickLists_;
+    std::unique_ptr<ledger::TFinaInfoSelectForm> picker_;
 
     TInvestEnv env() {
         return TInvestEnv{db_, hub_, prompts_, nullptr, [this] { return yuanAccount_; },
-                          [this] { rateOpened_ = true; }};
+                          [this] { rateOpened_ = true; }, picker_.get()};
+    }
+    // Once the account picker is up: takes the account of that name with Enter, or closes the
+    // picker without a choice when `name` is empty.
+    void answerPicker(const QString& name) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, name] {
+            if (!picker_->isVisible())
+                return;
+            timer->deleteLater();
+            timer->stop();
+            if (name.isEmpty()) {
+                picker_->hide();
+                return;
+            }
+            auto* accounts = child<QTableWidget>(picker_.get(), "gridAcct");
+            for (int r = 0; r < accounts->rowCount(); ++r)
+                if (accounts->item(r, 0)->text() == name)
+                    accounts->setCurrentCell(r, 0);
+            QTest::keyClick(accounts, Qt::Key_Return);
+        });
+        timer->start(5);
+    }
+    // Types into a cell as a user does: the first key opens the cell's editor and lands in it,
+    // the rest go to the editor, Enter closes it.
+    void typeKeys(store::DataGrid* grid, int row, const QString& field, const QString& text) {
+        QApplication::setActiveWindow(grid->window());
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, grid->model()->columnOf(field)));
+        testing::typeText(grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        testing::typeText(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     template <class Page>
     std::unique_ptr<Page> show() {
@@ -94,8 +138,12 @@ private Q_SLOTS:
         d.name = QStringLiteral("工行");
         d.curType = 0;
         yuanAccount_ = int(ledger::saveAccount(db_, d).key);
+        dicts_.load(db_);
+        pickLists_.load(db_);
+        picker_ = std::make_unique<ledger::TFinaInfoSelectForm>(ledger::TLedgerEnv{db_, dicts_, pickLists_, prompts_});
     }
     void cleanupTestCase() {
+        picker_.reset();
         hub_.detach();
         store::closeDatabase(db_);
     }
@@ -174,6 +222,77 @@ private Q_SLOTS:
         // The link opens the rate page.
         QMetaObject::invokeMethod(child<QLabel>(page.get(), "lnkBankRate"), "linkActivated", Q_ARG(QString, QStringLiteral("#")));
         QVERIFY(rateOpened_);
+    }
+
+    // Keys typed into a cell reach the stored row, or are refused with their message and leave it.
+    void typedKeysAreStored_data() {
+        QTest::addColumn<bool>("property");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("stored"); // the column's stored value after Enter (empty: unchanged)
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("amount cut at the space") << false << "SaveAmt" << "5000 美元" << "5000" << "";
+        QTest::newRow("rate in percent") << false << "SaveRate" << "2.75" << "0.0275" << "";
+        QTest::newRow("name beyond the list") << false << "SaveName" << "大额存单" << "大额存单" << "";
+        QTest::newRow("date") << false << "SaveBeginDate" << "2024-02-29" << "2024-02-29 00:00:00" << "";
+        QTest::newRow("negative amount refused") << false << "SaveAmt" << "-5" << "" << "*";
+        QTest::newRow("rate of 100% refused") << false << "SaveRate" << "100" << "" << kMsgRateTooHigh;
+        QTest::newRow("property name") << true << "PropName" << "冰箱" << "冰箱" << "";
+        QTest::newRow("present value cut") << true << "PropNowAmt" << "1500.5 元" << "1500.5" << "";
+        QTest::newRow("no such day refused") << true << "PropBuyDate" << "2020-13-01" << "" << kMsgBadDate;
+    }
+    void typedKeysAreStored() {
+        QFETCH(bool, property);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, stored);
+        QFETCH(QString, warning);
+        std::unique_ptr<TRegisterPage> page;
+        if (property)
+            page = show<TPropInfoPage>();
+        else
+            page = show<TFinaSavePage>();
+        page->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        QCoreApplication::processEvents();
+        const QString table = property ? QStringLiteral("dPropInfo") : QStringLiteral("dFinaSave");
+        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(field, table);
+        const QString before = store::scalar(db_, select).toString();
+        typeKeys(page->grid(), 0, field, keys);
+        QCOMPARE(store::scalar(db_, select).toString(), stored.isEmpty() ? before : stored);
+        if (warning.isEmpty())
+            QVERIFY2(prompts_.warnings.isEmpty(), qPrintable(prompts_.warnings.join(u'|')));
+        else if (warning == QLatin1String("*"))
+            QCOMPARE(prompts_.warnings.size(), 1);
+        else
+            QCOMPARE(prompts_.warnings, QStringList{warning});
+        // The grid shows what is stored.
+        if (warning.isEmpty() && field == QLatin1String("SaveAmt"))
+            QCOMPARE(page->grid()->model()->data(page->grid()->model()->index(0, page->grid()->model()->columnOf(field))).toString(),
+                     QStringLiteral("5000 元"));
+    }
+
+    // The account column opens the account picker; the chosen account and its currency are
+    // stored, a picker closed without a choice changes nothing.
+    void accountColumnOpensThePicker() {
+        auto page = show<TFinaSavePage>();
+        auto* grid = child<store::DataGrid>(page.get(), "gridFinaSave");
+        child<QPushButton>(page.get(), "btnAdd")->click();
+        QApplication::processEvents();
+        QCOMPARE(findSaving(db_, 1)->finaId, yuanAccount_);
+        QApplication::setActiveWindow(page.get());
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, grid->model()->columnOf(QStringLiteral("FinaID"))));
+        answerPicker(QString());
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTRY_VERIFY(!picker_->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(findSaving(db_, 1)->finaId, yuanAccount_);
+        answerPicker(QStringLiteral("美元户"));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTRY_COMPARE(findSaving(db_, 1)->finaId, dollars_);
+        QCOMPARE(findSaving(db_, 1)->curType, 2);
+        QTRY_COMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(), QStringLiteral("美元户"));
+        QVERIFY(prompts_.warnings.isEmpty());
     }
 
     void deleteAsksAndNoKeepsTheRow() {

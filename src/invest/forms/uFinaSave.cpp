@@ -3,6 +3,7 @@
 #include "invest/LoanSchedule.h"
 #include "invest/Savings.h"
 #include "ledger/Accounts.h"
+#include "ledger/forms/uFinaInfoSelect.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -99,21 +100,16 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
     grid_->model()->setTotalsRule(savingsTotalsRule());
     delegate_->setPickList(QStringLiteral("SaveType"), {kDeposit, kLoan}, true);
     delegate_->setPickList(QStringLiteral("SaveName"), saveNameList());
-    delegate_->setValueList(QStringLiteral("FinaID"), [this, accountNames] {
-        accountNames->clear();
-        QList<std::pair<QString, QString>> entries;
-        for (const ledger::AccountRow& a : ledger::activeAccounts(env_.db, ledger::accountTypes()))
-            entries.append({a.name, QString::number(a.finaId)});
-        return entries;
-    });
+    delegate_->setChooser(QStringLiteral("FinaID"), [this](const QModelIndex& at) { chooseAccount(at.row()); });
     setEditable({QStringLiteral("FinaID"), QStringLiteral("SaveType"), QStringLiteral("SaveName"),
                  QStringLiteral("SaveRate"), QStringLiteral("SaveAmt"), QStringLiteral("SaveBeginDate")});
     store::GridStatement statement = savingsStatement();
     // The interest column is computed by the page; the statement carries a place for it.
     statement.sql = QStringLiteral("select *, 0 as SaveInterest from dFinaSave");
     grid_->model()->setStatement(statement);
-    connect(grid_->model(), &store::GridModel::totalsChanged, this, [currencies, this] {
+    connect(grid_->model(), &store::GridModel::totalsChanged, this, [currencies, accountNames, this] {
         *currencies = currenciesOf(env_.db);
+        accountNames->clear();
     });
 
     connect(add_, &QPushButton::clicked, this, &TFinaSavePage::addRow);
@@ -133,6 +129,21 @@ QString TFinaSavePage::storeField(qint64 id, const QString& field, const QString
         {QStringLiteral("SaveAmt"), SaveField::Amount},   {QStringLiteral("SaveBeginDate"), SaveField::Date},
         {QStringLiteral("SaveMemo"), SaveField::Memo}};
     return setSavingField(env_.db, id, fields.value(field), text).message;
+}
+
+void TFinaSavePage::chooseAccount(int row) {
+    if (!env_.accountPicker || row < 0 || row >= grid_->model()->rowCount())
+        return;
+    const qint64 id = grid_->model()->key(row).toLongLong();
+    // Any open account of the four types; a whole type is no account.
+    const std::optional<ledger::TFinaPick> pick = env_.accountPicker->choose(ledger::TFinaPickerConfig{}, grid_);
+    if (!pick || pick->kind != QLatin1String("2"))
+        return;
+    const QString refusal = storeField(id, QStringLiteral("FinaID"), QString::number(pick->id));
+    if (!refusal.isEmpty())
+        env_.prompts.warn(refusal);
+    else
+        reload();
 }
 
 void TFinaSavePage::updateTotals() {

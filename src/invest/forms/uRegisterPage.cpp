@@ -16,9 +16,8 @@ void TRegisterDelegate::setPickList(const QString& field, const QStringList& ite
     pickLists_.insert(field, {items, fixed});
 }
 
-void TRegisterDelegate::setValueList(const QString& field,
-                                     std::function<QList<std::pair<QString, QString>>()> entries) {
-    valueLists_.insert(field, std::move(entries));
+void TRegisterDelegate::setChooser(const QString& field, std::function<void(const QModelIndex&)> choose) {
+    choosers_.insert(field, std::move(choose));
 }
 
 QString TRegisterDelegate::fieldOf(const QModelIndex& index) const {
@@ -30,11 +29,17 @@ QString TRegisterDelegate::fieldOf(const QModelIndex& index) const {
 QWidget* TRegisterDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
     const QString field = fieldOf(index);
-    if (valueLists_.contains(field)) {
-        auto* box = new QComboBox(parent);
-        for (const auto& [text, value] : valueLists_.value(field)())
-            box->addItem(text, value);
-        return box;
+    if (choosers_.contains(field)) {
+        // The picker is modal: it opens after the view has finished asking for an editor.
+        const QPersistentModelIndex at(index);
+        QMetaObject::invokeMethod(
+            const_cast<TRegisterDelegate*>(this),
+            [this, at, field] {
+                if (at.isValid())
+                    choosers_.value(field)(at);
+            },
+            Qt::QueuedConnection);
+        return nullptr;
     }
     if (pickLists_.contains(field)) {
         auto* box = new QComboBox(parent);
@@ -43,15 +48,23 @@ QWidget* TRegisterDelegate::createEditor(QWidget* parent, const QStyleOptionView
         box->addItems(items);
         return box;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    // Every other cell is typed as text (amounts and rates too: their rule reads the text, and
+    // a number box would take neither "5000 美元" nor a percent).
+    Q_UNUSED(option);
+    auto* line = new QLineEdit(parent);
+    line->setFrame(false);
+    return line;
 }
 
 void TRegisterDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QString shown = index.data(Qt::DisplayRole).toString();
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         const int at = box->findText(shown);
-        if (box->isEditable())
+        if (box->isEditable()) {
             box->setCurrentText(shown);
+            // The first key typed replaces the cell, as in a line box.
+            box->lineEdit()->selectAll();
+        }
         else if (at >= 0)
             box->setCurrentIndex(at);
         return;
@@ -67,11 +80,11 @@ void TRegisterDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
     QString text;
     if (auto* box = qobject_cast<QComboBox*>(editor))
-        text = box->currentData().isValid() ? box->currentData().toString() : box->currentText();
+        text = box->currentText();
     else if (auto* line = qobject_cast<QLineEdit*>(editor))
         text = line->text();
     // An untouched cell writes nothing.
-    if (!valueLists_.contains(fieldOf(index)) && text == index.data(Qt::DisplayRole).toString())
+    if (text == index.data(Qt::DisplayRole).toString())
         return;
     model->setData(index, text, Qt::EditRole);
 }

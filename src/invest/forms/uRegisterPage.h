@@ -24,6 +24,10 @@
 
 class QHBoxLayout;
 
+namespace tavenor::ledger {
+class TFinaInfoSelectForm;
+}
+
 namespace tavenor::invest {
 
 struct TInvestEnv {
@@ -36,17 +40,21 @@ struct TInvestEnv {
     std::function<int()> currentAccount = [] { return 0; };
     // Opens the bank-rate information page ("最新银行利率").
     std::function<void()> openRatePage;
+    // The account picker the account column opens (none: the column is not typed into).
+    ledger::TFinaInfoSelectForm* accountPicker = nullptr;
 };
 
-// The in-grid editor: a line box, or an editable pick list for columns that have one.
+// The in-grid editor: a line box, an editable pick list for columns that have one, or a window
+// of its own (the account picker) for a column that is chosen rather than typed.
 class TRegisterDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // Pick lists by field; `fixed` lists take only their entries.
     void setPickList(const QString& field, const QStringList& items, bool fixed = false);
-    // Entries shown for a field and the text each stores (accounts: name → FinaID).
-    void setValueList(const QString& field, std::function<QList<std::pair<QString, QString>>()> entries);
+    // A field chosen in a window: an edit of its cell calls `choose` (once the edit request has
+    // returned) instead of opening an editor.
+    void setChooser(const QString& field, std::function<void(const QModelIndex&)> choose);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -56,7 +64,7 @@ public:
 private:
     QString fieldOf(const QModelIndex& index) const;
     QHash<QString, std::pair<QStringList, bool>> pickLists_;
-    QHash<QString, std::function<QList<std::pair<QString, QString>>()>> valueLists_;
+    QHash<QString, std::function<void(const QModelIndex&)>> choosers_;
 };
 
 class TRegisterPage : public QWidget {
