@@ -35,10 +35,11 @@
 
 using namespace tavenor;
 using namespace tavenor::invest;
+using tavenor::bench::CliCase;
 using tavenor::bench::inlinedSql;
 using tavenor::bench::kFirstBlock;
-using tavenor::bench::median;
 using tavenor::bench::peakRssMb;
+using tavenor::bench::printCliCases;
 using tavenor::bench::sqliteCliSeconds;
 
 namespace {
@@ -142,12 +143,6 @@ QString lifePlanScript() {
     return script + QStringLiteral("COMMIT;\n");
 }
 
-struct Case {
-    const char* name;
-    std::function<double()> ours;
-    QString reference;
-};
-
 template <class Page> double openPage(const TInvestEnv& env) {
     QElapsedTimer t;
     t.start();
@@ -190,36 +185,24 @@ int main(int argc, char** argv) {
         hub.attach(db);
         SilentPrompts prompts;
         const TInvestEnv env{db, hub, prompts, nullptr, [] { return 0; }, {}, nullptr};
-        QList<Case> cases{
-            Case{"opening 定期存贷", [&env] { return openPage<TFinaSavePage>(env); },
-                 pageStatements(savingsStatement(), savingsTotalsRule())},
-            Case{"opening 私家财物", [&env] { return openPage<TPropInfoPage>(env); },
-                 pageStatements(propertyStatement(), propertyTotalsRule())},
-            Case{"generating the life plan",
-                 [&db] {
-                     QElapsedTimer t;
-                     t.start();
-                     initLifePlan(db, QDate(1980, 3, 1), true);
-                     return double(t.nsecsElapsed()) / 1e9;
-                 },
-                 lifePlanScript()},
+        QList<CliCase> cases{
+            CliCase{"opening 定期存贷", [&env] { return openPage<TFinaSavePage>(env); },
+                    pageStatements(savingsStatement(), savingsTotalsRule())},
+            CliCase{"opening 私家财物", [&env] { return openPage<TPropInfoPage>(env); },
+                    pageStatements(propertyStatement(), propertyTotalsRule())},
+            CliCase{"generating the life plan",
+                    [&db] {
+                        QElapsedTimer t;
+                        t.start();
+                        initLifePlan(db, QDate(1980, 3, 1), true);
+                        return double(t.nsecsElapsed()) / 1e9;
+                    },
+                    lifePlanScript()},
         };
 
         std::printf("registers: %d deposits and loans, %d property rows, medians of %d rounds\n\n",
                     rows, rows, runs);
-        std::printf("| case | ours | sqlite3 | ratio |\n|---|---|---|---|\n");
-        for (const Case& c : cases) {
-            std::vector<double> ours, ref;
-            c.ours(); // warm the page cache and the statement cache alike
-            sqliteCliSeconds(plain, c.reference);
-            for (int i = 0; i < runs; ++i) {
-                ours.push_back(c.ours());
-                ref.push_back(sqliteCliSeconds(plain, c.reference));
-            }
-            const double o = median(ours), r = median(ref);
-            std::printf("| %s | %.4f s | %.4f s | %.2f |\n", c.name, o, r, r > 0 ? o / r : 0.0);
-            std::fflush(stdout);
-        }
+        printCliCases(cases, plain, runs);
         std::printf("\npeak memory %.0f MB\n", peakRssMb());
         hub.detach();
     }

@@ -13,9 +13,9 @@
 #include "ledger/Accounts.h"
 #include "ledger/LedgerDicts.h"
 #include "ledger/forms/uFinaInfoSelect.h"
-#include "store/PickLists.h"
 #include "store/ChangeHub.h"
 #include "store/Database.h"
+#include "store/PickLists.h"
 #include "store/Template.h"
 
 #include <QApplication>
@@ -28,8 +28,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tavenor;
@@ -37,8 +37,7 @@ using namespace tavenor::invest;
 
 namespace {
 
-template <class T>
-T* child(QObject* parent, const char* name) {
+template <class T> T* child(QObject* parent, const char* name) {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));
     if (!found)
         qFatal("no child %s", name);
@@ -62,8 +61,13 @@ private:
     std::unique_ptr<ledger::TFinaInfoSelectForm> picker_;
 
     TInvestEnv env() {
-        return TInvestEnv{db_, hub_, prompts_, nullptr, [this] { return yuanAccount_; },
-                          [this] { rateOpened_ = true; }, picker_.get()};
+        return TInvestEnv{db_,
+                          hub_,
+                          prompts_,
+                          nullptr,
+                          [this] { return yuanAccount_; },
+                          [this] { rateOpened_ = true; },
+                          picker_.get()};
     }
     // Once the account picker is up: takes the account of that name with Enter, or closes the
     // picker without a choice when `name` is empty.
@@ -101,8 +105,7 @@ private:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    template <class Page>
-    std::unique_ptr<Page> show() {
+    template <class Page> std::unique_ptr<Page> show() {
         auto page = std::make_unique<Page>(env());
         page->resize(1000, 600);
         page->show();
@@ -110,7 +113,9 @@ private:
         return page;
     }
     qint64 count(const char* table) {
-        return store::scalar(db_, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toLongLong();
+        return store::scalar(
+                   db_, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table)))
+            .toLongLong();
     }
     // Stores a typed cell through the grid's edit hook, as the cell editor does when it closes.
     void typeInto(store::DataGrid* grid, int row, const QString& field, const QString& text) {
@@ -140,7 +145,8 @@ private Q_SLOTS:
         yuanAccount_ = int(ledger::saveAccount(db_, d).key);
         dicts_.load(db_);
         pickLists_.load(db_);
-        picker_ = std::make_unique<ledger::TFinaInfoSelectForm>(ledger::TLedgerEnv{db_, dicts_, pickLists_, prompts_});
+        picker_ = std::make_unique<ledger::TFinaInfoSelectForm>(
+            ledger::TLedgerEnv{db_, dicts_, pickLists_, prompts_});
     }
     void cleanupTestCase() {
         picker_.reset();
@@ -152,7 +158,8 @@ private Q_SLOTS:
         store::exec(db_, QStringLiteral("DELETE FROM dPropInfo"));
         store::exec(db_, QStringLiteral("DELETE FROM dLifeInfo"));
         // Every test numbers its rows from 1.
-        store::exec(db_, QStringLiteral("DELETE FROM sqlite_sequence WHERE name IN ('dFinaSave', 'dPropInfo', 'dLifeInfo')"));
+        store::exec(db_, QStringLiteral("DELETE FROM sqlite_sequence WHERE name IN ('dFinaSave', "
+                                        "'dPropInfo', 'dLifeInfo')"));
         QCoreApplication::processEvents();
         prompts_ = {};
     }
@@ -167,17 +174,25 @@ private Q_SLOTS:
         QCOMPARE(count("dFinaSave"), 1);
         QVERIFY(child<QPushButton>(page.get(), "btnDelete")->isEnabled());
         QCOMPARE(grid->currentIndex().column(), 1); // focus on the second column
-        QCOMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(), QStringLiteral("工行"));
-        QCOMPARE(grid->model()->data(grid->model()->index(0, 4)).toString(), QStringLiteral("1.71"));
+        QCOMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(),
+                 QStringLiteral("工行"));
+        QCOMPARE(grid->model()->data(grid->model()->index(0, 4)).toString(),
+                 QStringLiteral("1.71"));
         QApplication::processEvents();
         typeInto(grid, 0, QStringLiteral("SaveAmt"), QStringLiteral("10000 元"));
         QCOMPARE(findSaving(db_, 1)->saveAmt, Money::fromUnits(10000 * Money::kScale));
-        QCOMPARE(grid->model()->data(grid->model()->index(0, grid->model()->columnOf(QStringLiteral("SaveInterest")))).toString(),
+        QCOMPARE(grid->model()
+                     ->data(grid->model()->index(
+                         0, grid->model()->columnOf(QStringLiteral("SaveInterest"))))
+                     .toString(),
                  QStringLiteral("171.00"));
-        QCOMPARE(page->totalsLabel()->text(),
-                 QStringLiteral("  【合计】 折合人民币存款金额： 10000.00 元   贷款金额： 0.00 元  "));
+        QCOMPARE(
+            page->totalsLabel()->text(),
+            QStringLiteral("  【合计】 折合人民币存款金额： 10000.00 元   贷款金额： 0.00 元  "));
         // A deposit is blue.
-        QCOMPARE(grid->model()->data(grid->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QCOMPARE(
+            grid->model()->data(grid->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::blue));
 
         // A refused rate: its message, nothing written.
         typeInto(grid, 0, QStringLiteral("SaveRate"), QStringLiteral("120"));
@@ -196,11 +211,17 @@ private Q_SLOTS:
         QVERIFY(addSaving(db_, saveStart(db_, std::nullopt, 0), typed, QDate(2025, 1, 15)).ok());
         auto page = show<TFinaSavePage>();
         auto* grid = child<store::DataGrid>(page.get(), "gridFinaSave");
-        QCOMPARE(grid->model()->data(grid->model()->index(0, grid->model()->columnOf(QStringLiteral("SaveAmt")))).toString(),
-                 QStringLiteral("2000 美元"));
-        QCOMPARE(grid->model()->data(grid->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-        QCOMPARE(page->totalsLabel()->text(),
-                 QStringLiteral("  【合计】 折合人民币存款金额： 0.00 元   贷款金额： 13640.00 元  "));
+        QCOMPARE(
+            grid->model()
+                ->data(grid->model()->index(0, grid->model()->columnOf(QStringLiteral("SaveAmt"))))
+                .toString(),
+            QStringLiteral("2000 美元"));
+        QCOMPARE(
+            grid->model()->data(grid->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::red));
+        QCOMPARE(
+            page->totalsLabel()->text(),
+            QStringLiteral("  【合计】 折合人民币存款金额： 0.00 元   贷款金额： 13640.00 元  "));
         // "增加" copies the loan's account, currency, type, name and rate.
         child<QPushButton>(page.get(), "btnAdd")->click();
         const SaveRow second = savingRows(db_).last();
@@ -220,7 +241,8 @@ private Q_SLOTS:
         QCOMPARE(table->item(12, 0)->text(), QStringLiteral("合计"));
         QCOMPARE(table->item(12, 3)->text(), QStringLiteral("2000.00"));
         // The link opens the rate page.
-        QMetaObject::invokeMethod(child<QLabel>(page.get(), "lnkBankRate"), "linkActivated", Q_ARG(QString, QStringLiteral("#")));
+        QMetaObject::invokeMethod(child<QLabel>(page.get(), "lnkBankRate"), "linkActivated",
+                                  Q_ARG(QString, QStringLiteral("#")));
         QVERIFY(rateOpened_);
     }
 
@@ -229,17 +251,43 @@ private Q_SLOTS:
         QTest::addColumn<bool>("property");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("stored"); // the column's stored value after Enter (empty: unchanged)
+        QTest::addColumn<QString>(
+            "stored"); // the column's stored value after Enter (empty: unchanged)
         QTest::addColumn<QString>("warning");
-        QTest::newRow("amount cut at the space") << false << "SaveAmt" << "5000 美元" << "5000" << "";
-        QTest::newRow("rate in percent") << false << "SaveRate" << "2.75" << "0.0275" << "";
-        QTest::newRow("name beyond the list") << false << "SaveName" << "大额存单" << "大额存单" << "";
-        QTest::newRow("date") << false << "SaveBeginDate" << "2024-02-29" << "2024-02-29 00:00:00" << "";
-        QTest::newRow("negative amount refused") << false << "SaveAmt" << "-5" << "" << "*";
-        QTest::newRow("rate of 100% refused") << false << "SaveRate" << "100" << "" << kMsgRateTooHigh;
-        QTest::newRow("property name") << true << "PropName" << "冰箱" << "冰箱" << "";
-        QTest::newRow("present value cut") << true << "PropNowAmt" << "1500.5 元" << "1500.5" << "";
-        QTest::newRow("no such day refused") << true << "PropBuyDate" << "2020-13-01" << "" << kMsgBadDate;
+        QTest::newRow("amount cut at the space") << false << "SaveAmt"
+                                                 << "5000 美元"
+                                                 << "5000"
+                                                 << "";
+        QTest::newRow("rate in percent") << false << "SaveRate"
+                                         << "2.75"
+                                         << "0.0275"
+                                         << "";
+        QTest::newRow("name beyond the list") << false << "SaveName"
+                                              << "大额存单"
+                                              << "大额存单"
+                                              << "";
+        QTest::newRow("date") << false << "SaveBeginDate"
+                              << "2024-02-29"
+                              << "2024-02-29 00:00:00"
+                              << "";
+        QTest::newRow("negative amount refused") << false << "SaveAmt"
+                                                 << "-5"
+                                                 << ""
+                                                 << "*";
+        QTest::newRow("rate of 100% refused") << false << "SaveRate"
+                                              << "100"
+                                              << "" << kMsgRateTooHigh;
+        QTest::newRow("property name") << true << "PropName"
+                                       << "冰箱"
+                                       << "冰箱"
+                                       << "";
+        QTest::newRow("present value cut") << true << "PropNowAmt"
+                                           << "1500.5 元"
+                                           << "1500.5"
+                                           << "";
+        QTest::newRow("no such day refused") << true << "PropBuyDate"
+                                             << "2020-13-01"
+                                             << "" << kMsgBadDate;
     }
     void typedKeysAreStored() {
         QFETCH(bool, property);
@@ -267,8 +315,12 @@ private Q_SLOTS:
             QCOMPARE(prompts_.warnings, QStringList{warning});
         // The grid shows what is stored.
         if (warning.isEmpty() && field == QLatin1String("SaveAmt"))
-            QCOMPARE(page->grid()->model()->data(page->grid()->model()->index(0, page->grid()->model()->columnOf(field))).toString(),
-                     QStringLiteral("5000 元"));
+            QCOMPARE(
+                page->grid()
+                    ->model()
+                    ->data(page->grid()->model()->index(0, page->grid()->model()->columnOf(field)))
+                    .toString(),
+                QStringLiteral("5000 元"));
     }
 
     // The account column opens the account picker; the chosen account and its currency are
@@ -281,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(findSaving(db_, 1)->finaId, yuanAccount_);
         QApplication::setActiveWindow(page.get());
         grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(0, grid->model()->columnOf(QStringLiteral("FinaID"))));
+        grid->setCurrentIndex(
+            grid->model()->index(0, grid->model()->columnOf(QStringLiteral("FinaID"))));
         answerPicker(QString());
         QTest::keyClick(grid, Qt::Key_F2);
         QTRY_VERIFY(!picker_->isVisible());
@@ -291,7 +344,8 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_F2);
         QTRY_COMPARE(findSaving(db_, 1)->finaId, dollars_);
         QCOMPARE(findSaving(db_, 1)->curType, 2);
-        QTRY_COMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(), QStringLiteral("美元户"));
+        QTRY_COMPARE(grid->model()->data(grid->model()->index(0, 1)).toString(),
+                     QStringLiteral("美元户"));
         QVERIFY(prompts_.warnings.isEmpty());
     }
 
@@ -332,7 +386,8 @@ private Q_SLOTS:
         typeInto(grid, 0, QStringLiteral("PropBuyDate"), QStringLiteral("2020-13-01"));
         QCOMPARE(prompts_.warnings, QStringList{kMsgBadDate});
         QCOMPARE(propertyRows(db_).first().propName, QStringLiteral("冰箱"));
-        QCOMPARE(page->totalsLabel()->text(), QStringLiteral("  【合计】 购买金额: 3000.00 元  当前总价值: 1500.50 元"));
+        QCOMPARE(page->totalsLabel()->text(),
+                 QStringLiteral("  【合计】 购买金额: 3000.00 元  当前总价值: 1500.50 元"));
         prompts_.answers = {true};
         child<QPushButton>(page.get(), "btnDelete")->click();
         QCOMPARE(prompts_.questions, QStringList{kMsgDeleteProperty});
@@ -350,17 +405,22 @@ private Q_SLOTS:
         QVERIFY(prompts_.questions.isEmpty()); // nothing to replace
         auto* grid = child<store::DataGrid>(page.get(), "gridLifeInfo");
         QCOMPARE(grid->model()->rowCount(), 100);
-        QCOMPARE(grid->model()->data(grid->model()->index(30, grid->model()->columnOf(QStringLiteral("HomePos")))).toString(),
-                 QStringLiteral("母亲"));
+        QCOMPARE(
+            grid->model()
+                ->data(grid->model()->index(30, grid->model()->columnOf(QStringLiteral("HomePos"))))
+                .toString(),
+            QStringLiteral("母亲"));
         // "初始化" answered No changes nothing.
         child<QDateEdit>(page.get(), "edtBirthDate")->setDate(QDate(1990, 1, 1));
         prompts_.answers = {false};
         page->initAction()->trigger();
         QCOMPARE(prompts_.questions, QStringList{kMsgLifeReinit});
-        QCOMPARE(store::scalar(db_, QStringLiteral("SELECT BeginDate FROM dLifeInfo WHERE Age = 1")).toString(),
+        QCOMPARE(store::scalar(db_, QStringLiteral("SELECT BeginDate FROM dLifeInfo WHERE Age = 1"))
+                     .toString(),
                  QStringLiteral("1980-03-01 00:00:00"));
         typeInto(grid, 39, QStringLiteral("MyWish"), QStringLiteral("环游世界"));
-        QCOMPARE(store::scalar(db_, QStringLiteral("SELECT MyWish FROM dLifeInfo WHERE Age = 40")).toString(),
+        QCOMPARE(store::scalar(db_, QStringLiteral("SELECT MyWish FROM dLifeInfo WHERE Age = 40"))
+                     .toString(),
                  QStringLiteral("环游世界"));
         prompts_.answers = {true};
         page->clearAction()->trigger();

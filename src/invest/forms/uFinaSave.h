@@ -15,7 +15,8 @@ class QComboBox;
 
 namespace tavenor::invest {
 
-inline const QString kMsgScheduleLoansOnly = QStringLiteral("还款计划只适用于贷款，请选择一笔贷款！");
+inline const QString kMsgScheduleLoansOnly =
+    QStringLiteral("还款计划只适用于贷款，请选择一笔贷款！");
 
 class TFinaSavePage : public TRegisterPage {
     Q_OBJECT

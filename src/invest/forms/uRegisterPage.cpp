@@ -16,14 +16,16 @@ void TRegisterDelegate::setPickList(const QString& field, const QStringList& ite
     pickLists_.insert(field, {items, fixed});
 }
 
-void TRegisterDelegate::setChooser(const QString& field, std::function<void(const QModelIndex&)> choose) {
+void TRegisterDelegate::setChooser(const QString& field,
+                                   std::function<void(const QModelIndex&)> choose) {
     choosers_.insert(field, std::move(choose));
 }
 
 QString TRegisterDelegate::fieldOf(const QModelIndex& index) const {
     const auto* model = qobject_cast<const store::GridModel*>(index.model());
-    return model && index.column() < model->columns().size() ? model->columns()[index.column()].field
-                                                              : QString();
+    return model && index.column() < model->columns().size()
+               ? model->columns()[index.column()].field
+               : QString();
 }
 
 QWidget* TRegisterDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -64,8 +66,7 @@ void TRegisterDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
             box->setCurrentText(shown);
             // The first key typed replaces the cell, as in a line box.
             box->lineEdit()->selectAll();
-        }
-        else if (at >= 0)
+        } else if (at >= 0)
             box->setCurrentIndex(at);
         return;
     }
@@ -91,7 +92,8 @@ void TRegisterDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 // ---- the page -----------------------------------------------------------------------------------
 
-TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind, QWidget* parent)
+TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind,
+                             QWidget* parent)
     : QWidget(parent), env_(std::move(env)), memoField_(memoField) {
     auto* layout = new QVBoxLayout(this);
     buttons_ = new QHBoxLayout;
@@ -128,14 +130,34 @@ TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::Da
 }
 
 void TRegisterPage::setEditable(const QStringList& fields) {
-    grid_->model()->setEditHook(fields, [this](const store::GridModel& m, int row, const QString& field,
-                                               const QString& text) {
+    grid_->model()->setEditHook(fields, [this](const store::GridModel& m, int row,
+                                               const QString& field, const QString& text) {
         const QString refusal = storeField(m.key(row).toLongLong(), field, text);
         // Read again once the editor has closed (a reset under an open editor loses it).
         if (refusal.isEmpty())
             QMetaObject::invokeMethod(this, &TRegisterPage::reload, Qt::QueuedConnection);
         return refusal;
     });
+}
+
+void TRegisterPage::showAdded(const ledger::ActionResult& added) {
+    if (!added.ok()) {
+        env_.prompts.warn(added.message);
+        return;
+    }
+    reload();
+    selectId(added.key, 1);
+    grid_->setFocus();
+    grid_->edit(grid_->currentIndex());
+}
+
+void TRegisterPage::deleteCurrent(const QString& question,
+                                  const std::function<void(qint64)>& remove) {
+    const std::optional<qint64> id = currentId();
+    if (!id || !env_.prompts.ask(question))
+        return;
+    remove(*id);
+    reload();
 }
 
 std::optional<qint64> TRegisterPage::currentId() const {
@@ -177,7 +199,8 @@ void TRegisterPage::reload() {
 void TRegisterPage::showMemo() {
     memoRow_ = currentId();
     const QModelIndex at = grid_->currentIndex();
-    memo_->setPlainText(memoRow_ ? grid_->model()->value(at.row(), memoField_).toString() : QString());
+    memo_->setPlainText(memoRow_ ? grid_->model()->value(at.row(), memoField_).toString()
+                                 : QString());
     memo_->setEnabled(memoRow_.has_value());
 }
 
@@ -202,7 +225,8 @@ void TRegisterPage::postMemo() {
 bool TRegisterPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memo_ && event->type() == QEvent::FocusOut)
         postMemo();
-    if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonDblClick && memo_->isEnabled()) {
+    if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        memo_->isEnabled()) {
         if (organizer::TShowMemoForm::editBox(memo_, env_.mainWindow ? env_.mainWindow : window()))
             postMemo();
         return true;

@@ -10,9 +10,10 @@
 //   text is shown with its message and nothing is written.
 // - A double click on the remark box opens the larger memo viewer on it.
 
+#include "ledger/LedgerText.h"
 #include "store/ChangeHub.h"
-#include "store/forms/DataGrid.h"
 #include "store/UserPrompts.h"
+#include "store/forms/DataGrid.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -59,7 +60,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
 private:
     QString fieldOf(const QModelIndex& index) const;
@@ -70,7 +72,8 @@ private:
 class TRegisterPage : public QWidget {
     Q_OBJECT
 public:
-    TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind, QWidget* parent = nullptr);
+    TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind,
+                  QWidget* parent = nullptr);
 
     store::DataGrid* grid() const { return grid_; }
     QPlainTextEdit* memo() const { return memo_; }
@@ -92,6 +95,10 @@ protected:
     virtual QString storeField(qint64 id, const QString& field, const QString& text) = 0;
     // The fields typed into the grid; each goes through storeField().
     void setEditable(const QStringList& fields);
+    // After "增加": the refusal, or the new row current with its second cell open for typing.
+    void showAdded(const ledger::ActionResult& added);
+    // "删除": the current row removed once `question` is answered Yes.
+    void deleteCurrent(const QString& question, const std::function<void(qint64)>& remove);
     virtual void updateTotals() {}
     // After a reload: enable what needs rows.
     virtual void rowsChanged(bool hasRows) { Q_UNUSED(hasRows); }
