@@ -324,7 +324,7 @@ const QList<CliCommand>& cliCommands() {
         {"life-plan", "life-plan [--init --birth YYYY-MM-DD --sex 男|女 | --clear] [--yes]\n"
                       "                       without options prints the plan; --init writes the 100 rows, --clear empties it\n"
                       "                       (an existing plan needs --yes: without it the question is printed, exit 2)",
-         cmdLifePlan, true, true},
+         cmdLifePlan},
         {"loan-schedule", "loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start D]\n"
                           "                       the repayment table: 期数 还款日 还款额 本金 利息 剩余本金, then the 合计 line",
          cmdLoanSchedule, false},
