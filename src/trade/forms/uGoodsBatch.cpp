@@ -50,6 +50,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     dtBusiDate_->setCalendarPopup(true);
     auto* btnToday = new QPushButton(QStringLiteral("今天"), this);
     btnToday->setObjectName(QStringLiteral("btnToday"));
+    btnToday->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(btnToday, &QPushButton::clicked, this,
             [this] { dtBusiDate_->setDateTime(store::Moment::now().toEditable()); });
     cbFinaID_ = new QComboBox(this);
@@ -75,19 +76,19 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
                            QAbstractItemView::AnyKeyPressed);
     connect(grid_, &QTableWidget::cellChanged, this, &TGoodsBatchForm::onItemChanged);
 
-    lbSumBal_ = new QLabel(this);
-    lbSumBal_->setObjectName(QStringLiteral("lbSumBal"));
-    lbPay_ = new QLabel(this);
-    lbPay_->setObjectName(QStringLiteral("lbPay"));
+    auto named = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    lbSumBal_ = named("lbSumBal");
+    lbPay_ = named("lbPay");
     editGoodsBal_ = new QLineEdit(this);
     editGoodsBal_->setObjectName(QStringLiteral("editGoodsBal"));
     editGoodsBal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbOccur_ = new QLabel(this);
-    lbOccur_->setObjectName(QStringLiteral("lbOccur"));
-    lbOccurBal_ = new QLabel(this);
-    lbOccurBal_->setObjectName(QStringLiteral("lbOccurBal"));
-    lbTip_ = new QLabel(this);
-    lbTip_->setObjectName(QStringLiteral("lbTip"));
+    lbOccur_ = named("lbOccur");
+    lbOccurBal_ = named("lbOccurBal");
+    lbTip_ = named("lbTip");
 
     auto button = [this](const char* caption, const char* name, auto slot) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -95,16 +96,13 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    auto* btnAdd = button("增加(&I)", "btnAdd", [this] { appendLine(); });
+    button("增加(&I)", "btnAdd", [this] { appendLine(); });
     btnDelete_ = button("删除(&D)", "btnDelete", [this] { deleteCurrentLine(); });
-    auto* btnOk = button("确定", "btnOk", [this] { save(); });
-    auto* btnCancel = button("取消", "btnCancel", [this] {
+    button("确定", "btnOk", [this] { save(); });
+    button("取消", "btnCancel", [this] {
         hide();
         Q_EMIT finished();
     });
-    Q_UNUSED(btnOk);
-    Q_UNUSED(btnCancel);
-    Q_UNUSED(btnAdd);
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("发生日期:"), this), 0, 0);
@@ -362,8 +360,6 @@ void TGoodsBatchForm::lookUp(int row, const QString& text) {
     }
     restore();
     pickerRow_ = row;
-    const QRect cell = grid_->visualItemRect(grid_->item(row, ColNo));
-    Q_UNUSED(cell);
     picker()->open(grid_, text);
 }
 
@@ -390,39 +386,33 @@ void TGoodsBatchForm::takeGoods(int row, int goodsId) {
         updateTotal();
         return;
     }
-    BillLine line;
+    BillLine line = lineOf(row);
     line.goodsId = goodsId;
-    line.quantity = Money::fromUnits(grid_->item(row, ColQty)->data(kValueRole).toLongLong());
     if (line.quantity.isZero())
         line.quantity = Money::fromUnits(Money::kScale);
-    line.discount = Money::fromUnits(grid_->item(row, ColDiscount)->data(kValueRole).toLongLong());
     line.price = proposedPrice(env_.db, draft_.kind, goodsId);
     setLine(row, line);
     updateTotal();
     editLater(row, ColQty);
 }
 
+BillLine TGoodsBatchForm::lineOf(int row) const {
+    auto units = [this, row](int column) {
+        return Money::fromUnits(grid_->item(row, column)->data(kValueRole).toLongLong());
+    };
+    return {goodsOf(row), units(ColQty), units(ColPrice), units(ColDiscount)};
+}
+
 void TGoodsBatchForm::updateAmount(int row) {
-    BillLine l;
-    l.goodsId = goodsOf(row);
-    l.quantity = Money::fromUnits(grid_->item(row, ColQty)->data(kValueRole).toLongLong());
-    l.price = Money::fromUnits(grid_->item(row, ColPrice)->data(kValueRole).toLongLong());
-    l.discount = Money::fromUnits(grid_->item(row, ColDiscount)->data(kValueRole).toLongLong());
-    const std::optional<Money> amount = lineAmount(l);
+    const std::optional<Money> amount = lineAmount(lineOf(row));
     const QScopedValueRollback<bool> guard(filling_, true);
     grid_->item(row, ColAmt)->setText(amount ? store::editableAmount(*amount) : QStringLiteral("—"));
 }
 
 Money TGoodsBatchForm::shownTotal() const {
     Money sum;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        BillLine l;
-        l.goodsId = goodsOf(r);
-        l.quantity = Money::fromUnits(grid_->item(r, ColQty)->data(kValueRole).toLongLong());
-        l.price = Money::fromUnits(grid_->item(r, ColPrice)->data(kValueRole).toLongLong());
-        l.discount = Money::fromUnits(grid_->item(r, ColDiscount)->data(kValueRole).toLongLong());
-        sum += lineAmount(l).value_or(Money());
-    }
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        sum += lineAmount(lineOf(r)).value_or(Money());
     return savedTotal_ + (sum - savedLinesAmount_);
 }
 
@@ -441,14 +431,8 @@ std::optional<BillDraft> TGoodsBatchForm::gather() {
     d.busiDate = store::Moment::fromEditable(dtBusiDate_->dateTime());
     d.memo = edMemo_->text();
     d.lines.clear();
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        BillLine l;
-        l.goodsId = goodsOf(r);
-        l.quantity = Money::fromUnits(grid_->item(r, ColQty)->data(kValueRole).toLongLong());
-        l.price = Money::fromUnits(grid_->item(r, ColPrice)->data(kValueRole).toLongLong());
-        l.discount = Money::fromUnits(grid_->item(r, ColDiscount)->data(kValueRole).toLongLong());
-        d.lines << l;
-    }
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        d.lines << lineOf(r);
     const store::AmountRules rules = billPaymentRules(d.kind);
     const store::ParsedAmount paid = store::parseAmount(editGoodsBal_->text(), rules);
     if (paid.problem == store::AmountProblem::Empty) {

@@ -70,6 +70,7 @@ private:
     void editLater(int row, int column);
     std::optional<BillDraft> gather();
     int goodsOf(int row) const;
+    BillLine lineOf(int row) const;
 
     TGoodsEnv env_;
     BillDraft draft_;
