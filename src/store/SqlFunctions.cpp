@@ -182,7 +182,7 @@ template <int Part> void fnDatePartOf(sqlite3_context* ctx, int, sqlite3_value**
 }
 
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QByteArray text = Moment::now().toString().toUtf8();
+    const QByteArray text = ::tavenor::store::Moment::now().toString().toUtf8();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
