@@ -51,7 +51,7 @@ TEST_P(CliInZones, KeepTheStoredMomentAndEveryBalance) {
     const QString day = QString::fromLatin1(z.day);
     const QString odd = day + QLatin1Char(' ') + QString::fromLatin1(z.odd);
     const QString ok = QStringLiteral("ok\n");
-    const int cash = account(ledger::kFinaTypeMoney, "钱包", "1000");
+    const int cash = account(ledger::kFinaTypeMoney, "钱包", "0");
     const int bank = account(ledger::kFinaTypeBank, "工商银行", "0");
     const QString salary = scalar(db(), "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemName = '工资'").toString();
     const QString c = QString::number(cash), b = QString::number(bank);
