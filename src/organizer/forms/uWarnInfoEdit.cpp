@@ -33,6 +33,7 @@ QDateTimeEdit* momentEdit(QWidget* parent, const QString& name) {
     edit->setObjectName(name);
     edit->setTimeSpec(Qt::UTC); // stored moments are wall-clock texts: no gaps, no repeats
     edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     return edit;
 }
 
