@@ -33,7 +33,12 @@ TDesktopTools::TDesktopTools(const QSqlDatabase& db, store::ChangeHub& hub, stor
     connect(notifier_, &organizer::WarnNotifier::snoozeRequested, alarm_, &organizer::TWarnAlarm::snooze);
 }
 
-TDesktopTools::~TDesktopTools() = default;
+TDesktopTools::~TDesktopTools() {
+    alarm_->stop();
+    // The windows are the main window's children; they go with the tools.
+    delete panel_;
+    delete tip_;
+}
 
 void TDesktopTools::addTrayItems(QMenu* menu) {
     const struct {

@@ -53,7 +53,9 @@ Q_SIGNALS:
 private:
     void showTip(const QStringList& lines);
 
-    QSqlDatabase db_;
+    // The program's connection itself (TDM's), never a copy: a reopened file is seen, and
+    // closing the file leaves no connection in use.
+    const QSqlDatabase& db_;
     organizer::TDesktopForm* panel_;
     organizer::TWarnAlarm* alarm_;
     organizer::WarnNotifier* notifier_;

@@ -554,8 +554,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (stageTimer_)
             stageTimer_->stop();
         tray_->remove();
-        if (desktop_)
-            desktop_->stop();
+        // The panel and the check read the books: they go before the connection closes.
+        delete desktop_;
+        desktop_ = nullptr;
         saveShape();
         hide();
         infoTip_->hide();

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileSystemModel>
@@ -45,8 +46,9 @@ QCheckBox* settingBox(QWidget* parent, const QSqlDatabase& db, const QString& te
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     box->setChecked(store::settingIsTrue(store::readSetting(db, group, item, QStringLiteral("true"))));
-    QObject::connect(box, &QCheckBox::toggled, box, [db, group, item](bool on) {
-        store::writeSetting(db, group, item, on ? QStringLiteral("True") : QStringLiteral("False"));
+    const QSqlDatabase* conn = &db;
+    QObject::connect(box, &QCheckBox::toggled, box, [conn, group, item](bool on) {
+        store::writeSetting(*conn, group, item, on ? QStringLiteral("True") : QStringLiteral("False"));
     });
     return box;
 }
@@ -122,6 +124,7 @@ QWidget* TDesktopForm::makeSearchPage() {
     searchBox_->setObjectName(QStringLiteral("cbSearchText"));
     searchBox_->setEditable(true);
     searchBox_->setInsertPolicy(QComboBox::NoInsert);
+    searchBox_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     row->addWidget(searchBox_, 1);
     auto* go = new QPushButton(QStringLiteral("搜 索"), page);
     go->setObjectName(QStringLiteral("btnSearch"));
@@ -207,6 +210,7 @@ void TDesktopForm::search() {
         fileList_->clear();
         fileList_->addItems(findFiles(fileRoot_, text));
     } else {
+        searchGrid_->model()->setDatabase(db_);
         searchGrid_->model()->setStatement(dataSearchStatement(text));
     }
 }
@@ -301,6 +305,7 @@ qint64 TDesktopForm::currentReminder() const {
 void TDesktopForm::reloadReminders() {
     const qint64 keep = currentReminder();
     const int keepRow = std::max(0, warnGrid_->currentIndex().row());
+    warnGrid_->model()->setDatabase(db_);
     warnGrid_->model()->setStatement(today_->isChecked() ? todayRemindersStatement(db_, clock_().date())
                                                          : allRemindersStatement());
     const int rows = warnGrid_->model()->rowCount();

@@ -92,7 +92,9 @@ private:
     void saveHistory(int kind);
     qint64 currentReminder() const;
 
-    QSqlDatabase db_;
+    // The program's connection itself (TDM's), never a copy: a reopened file is seen, and
+    // closing the file leaves no connection in use.
+    const QSqlDatabase& db_;
     store::UserPrompts& prompts_;
     QString fileRoot_;
     std::function<Moment()> clock_ = &Moment::now;

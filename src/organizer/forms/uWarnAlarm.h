@@ -50,7 +50,9 @@ private:
     void reload();
     void scheduleNext();
 
-    QSqlDatabase db_;
+    // The program's connection itself (TDM's), never a copy: a reopened file is seen, and
+    // closing the file leaves no connection in use.
+    const QSqlDatabase& db_;
     Clock clock_;
     ReminderCheck check_;
     QTimer timer_;

@@ -44,7 +44,9 @@ Q_SIGNALS:
 private:
     void kindChanged();
 
-    QSqlDatabase db_;
+    // The program's connection itself (TDM's), never a copy: a reopened file is seen, and
+    // closing the file leaves no connection in use.
+    const QSqlDatabase& db_;
     store::UserPrompts& prompts_;
     qint64 id_ = 0;
     QLineEdit* title_;
