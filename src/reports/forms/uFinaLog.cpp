@@ -48,12 +48,12 @@ store::DataGrid* makeGrid(const char* name, JournalStyle style, store::SettingsF
     grid->model()->setDatabase(db);
     grid->model()->setTotalsRule(journalTotalsRule());
     grid->setColumns(journalColumns(style));
-    grid->model()->setTextHook([style](const store::GridModel& m, int row, int column) -> QVariant {
-        const QString& field = m.columns()[column].field;
+    grid->model()->setTextHook([style](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        const QString& field = column.field;
         if (field == QLatin1String("FinaItemType"))
-            return journalTypeText(style, m.value(row, QStringLiteral("ShowType")), m.value(row, QStringLiteral("SpeciID")));
+            return journalTypeText(style, row.value(QStringLiteral("ShowType")), row.value(QStringLiteral("SpeciID")));
         if (field == QLatin1String("FinaTypeID")) {
-            const QVariant v = m.value(row, field);
+            const QVariant v = row.value(field);
             return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
         }
         return {};
