@@ -401,16 +401,10 @@ void TFinaLogPage::runJournal(QObject* caller) {
     const QDate today = QDate::currentDate();
     quiet_ = true;
     if (tag >= 1 && tag <= 5) {
-        dtAcct2_->setDate(today);
-        if (tag == 1 || tag == 2)
-            dtAcct1_->setDate(today);
-        else if (tag == 3)
-            dtAcct1_->setDate(today.addDays(-2));
-        else if (tag == 4)
-            dtAcct1_->setDate(today.addDays(1 - today.dayOfWeek()));
-        else
-            dtAcct1_->setDate(QDate(today.year(), today.month(), 1));
-        if (tag != 2)
+        const QuickViewDates shown = quickViewDates(tag, today);
+        dtAcct2_->setDate(shown.end);
+        dtAcct1_->setDate(shown.start);
+        if (shown.resetsFilters)
             resetCombos();
     }
     quiet_ = false;
