@@ -10,7 +10,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace tavenor::bench {
 
@@ -38,7 +40,8 @@ inline QString inlinedSql(const QString& sql, const QVariantList& binds) {
         if (c == QLatin1Char('?') && b < binds.size()) {
             const QVariant& v = binds[b++];
             out += v.typeId() == QMetaType::QString
-                       ? QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                       ? QLatin1Char('\'') +
+                             v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
                              QLatin1Char('\'')
                        : v.toString();
         } else {
@@ -66,17 +69,44 @@ inline double sqliteCliSeconds(const QString& plain, const QString& script) {
 inline constexpr int kFirstBlock = 200;
 
 // The aggregate and the first block of a list, as the grid's model runs them, for the CLI.
-inline QString listStatements(const store::GridStatement& s, const QList<store::GridColumn>& columns) {
+inline QString listStatements(const store::GridStatement& s,
+                              const QList<store::GridColumn>& columns) {
     QStringList sums{QStringLiteral("count(*)")};
     for (const store::GridColumn& c : columns)
         if (c.footer == store::FooterKind::Sum)
-            sums << (c.kind == store::ColumnKind::Money ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
-                                                        : QStringLiteral("total(a.%1)").arg(c.field));
+            sums << (c.kind == store::ColumnKind::Money
+                         ? store::moneyUnitsSum(QStringLiteral("a.") + c.field)
+                         : QStringLiteral("total(a.%1)").arg(c.field));
     return inlinedSql(s.aggregateSql(sums), s.binds) + QStringLiteral(";\n") +
-           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") + s.orderByLine() +
-                          QStringLiteral(" LIMIT %1").arg(kFirstBlock),
+           inlinedSql(QStringLiteral("SELECT * FROM (") + s.sql + QStringLiteral(") a\n") +
+                          s.orderByLine() + QStringLiteral(" LIMIT %1").arg(kFirstBlock),
                       s.binds) +
            QStringLiteral(";\n");
+}
+
+// One measured case: ours (seconds of one round) against a script for the sqlite3 CLI.
+struct CliCase {
+    const char* name;
+    std::function<double()> ours;
+    QString reference;
+};
+
+// Measures each case and its reference alternately, `runs` rounds after one warm-up round of
+// each (the page cache and the statement cache warmed alike), and prints a table row per case.
+template <class Cases> void printCliCases(const Cases& cases, const QString& plain, int runs) {
+    std::printf("| case | ours | sqlite3 | ratio |\n|---|---|---|---|\n");
+    for (const CliCase& c : cases) {
+        std::vector<double> ours, ref;
+        c.ours();
+        sqliteCliSeconds(plain, c.reference);
+        for (int i = 0; i < runs; ++i) {
+            ours.push_back(c.ours());
+            ref.push_back(sqliteCliSeconds(plain, c.reference));
+        }
+        const double o = median(ours), r = median(ref);
+        std::printf("| %s | %.4f s | %.4f s | %.2f |\n", c.name, o, r, r > 0 ? o / r : 0.0);
+        std::fflush(stdout);
+    }
 }
 
 } // namespace tavenor::bench

@@ -37,7 +37,8 @@ using namespace tavenor;
 using namespace tavenor::trade;
 using tavenor::bench::inlinedSql;
 using tavenor::bench::listStatements;
-using tavenor::bench::median;
+using tavenor::bench::CliCase;
+using tavenor::bench::printCliCases;
 using tavenor::bench::peakRssMb;
 using tavenor::bench::sqliteCliSeconds;
 
@@ -121,12 +122,6 @@ void makeCatalogue(const QSqlDatabase& db, int goods, int types) {
 }
 
 
-struct Case {
-    const char* name;
-    std::function<double()> ours;
-    QString reference;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +158,7 @@ int main(int argc, char** argv) {
     const QList<store::GridColumn> goodsCols = goodsColumns();
     const QList<store::GridColumn> stockCols = stockColumns();
     auto gridCase = [&](const char* name, const store::GridStatement& s, const QList<store::GridColumn>& columns) {
-        return Case{name,
+        return CliCase{name,
                     [&db, s, columns] {
                         store::GridModel model;
                         model.setDatabase(db);
@@ -180,12 +175,12 @@ int main(int argc, char** argv) {
     TGoodsTypeTree tree;
     tree.resize(300, 700);
     tree.show();
-    QList<Case> cases{
+    QList<CliCase> cases{
         gridCase("search by initials (PGZ)", goodsSearchStatement(QStringLiteral("PGZ")), goodsCols),
         gridCase("search by part of a name (牛奶)", goodsSearchStatement(QStringLiteral("牛奶")), goodsCols),
         gridCase("stock of a level-1 subtree", stockOfSubtreeStatement(level1), stockCols),
         gridCase("stock search (香蕉)", stockSearchStatement(QStringLiteral("香蕉")), stockCols),
-        Case{"building the type tree",
+        CliCase{"building the type tree",
              [&] {
                  QElapsedTimer t;
                  t.start();
@@ -196,19 +191,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("goods catalogue: %d goods in %d types, medians of %d rounds\n\n", goodsCount, typeCount, runs);
-    std::printf("| case | ours | sqlite3 | ratio |\n|---|---|---|---|\n");
-    for (const Case& c : cases) {
-        std::vector<double> ours, ref;
-        c.ours(); // warm the page cache and the statement cache alike
-        sqliteCliSeconds(plain, c.reference);
-        for (int i = 0; i < runs; ++i) {
-            ours.push_back(c.ours());
-            ref.push_back(sqliteCliSeconds(plain, c.reference));
-        }
-        const double o = median(ours), r = median(ref);
-        std::printf("| %s | %.4f s | %.4f s | %.2f |\n", c.name, o, r, r > 0 ? o / r : 0.0);
-        std::fflush(stdout);
-    }
+    printCliCases(cases, plain, runs);
     std::printf("\npeak memory %.0f MB\n", peakRssMb());
     store::closeDatabase(db);
     return 0;

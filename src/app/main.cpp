@@ -7,6 +7,7 @@
 #include "forms/BackupActions.h"
 #include "forms/DiaryPage.h"
 #include "forms/GoodsPages.h"
+#include "forms/InvestPages.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
         tavenor::app::installQueryPage(window, dm, &ledgerWindows);
         tavenor::app::installDiaryPage(window, dm, dm.hub());
         tavenor::app::installGoodsPages(window, dm, &dm.hub());
+        tavenor::app::installInvestPages(window, dm, ledgerWindows);
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                          &tavenor::app::TfrmMain::showFromTray);

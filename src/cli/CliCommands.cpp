@@ -287,6 +287,17 @@ const QList<CliCommand>& cliCommands() {
                   "                       export --from D --to D --kinds 日记,… --content 计划愿景,事实总结 --out FILE\n"
                   "                       weeks --year Y   the week list of a year",
          cmdDiary},
+        {"reminders", "reminders add|list|state|delete|due|run   reminders and timed tasks:\n"
+                      "                       add --title T --kind 11|12|13|21|22|23 [--date D] [--end D] [--every N --unit 分钟|小时|天]\n"
+                      "                           [--freq 每天|每周|每月|每年] [--weekday 1-7] [--monthday 1-31] [--advance N --advance-unit U]\n"
+                      "                           [--no-warn] [--paused] [--program FILE --params P]   prints the ID\n"
+                      "                       list [--today D]   ID 日期 时间 标题 状态, in the order of the list\n"
+                      "                       state ID 开始|暂停 | delete ID\n"
+                      "                       due --now D [--since D]   what a program started at --since (default 00:00 of\n"
+                      "                           that day) acts on up to --now: 时间 类型 ID 执行时间 标题\n"
+                      "                       run --now D [--since D]   starts those tasks, records them, prints the tip lines",
+         cmdReminders},
+        {"search", "search TEXT          the data search of the desktop panel: 结果 ID Type", cmdSearch},
         {"savings", "savings              the deposits and loans: ID 账户 存贷 名称 年利率(%) 金额 币种 开始日期 年利息 备注, then the totals",
          cmdSavings},
         {"savings-add", "savings-add [--account FINAID] [--type 存款|贷款] [--name T] [--rate PERCENT] [--amount A] [--date D] [--memo T]\n"
@@ -302,7 +313,7 @@ const QList<CliCommand>& cliCommands() {
         {"life-plan", "life-plan [--init --birth YYYY-MM-DD --sex 男|女 | --clear] [--yes]\n"
                       "                       without options prints the plan; --init writes the 100 rows, --clear empties it\n"
                       "                       (an existing plan needs --yes: without it the question is printed, exit 2)",
-         cmdLifePlan, true, true},
+         cmdLifePlan},
         {"loan-schedule", "loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start D]\n"
                           "                       the repayment table: 期数 还款日 还款额 本金 利息 剩余本金, then the 合计 line",
          cmdLoanSchedule, false},

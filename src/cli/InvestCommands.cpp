@@ -6,10 +6,12 @@
 #include "invest/Savings.h"
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
+#include "store/DataFileLock.h"
 #include "store/Database.h"
 #include "store/Moment.h"
 
 #include <QHash>
+#include <functional>
 
 namespace tavenor::cli {
 
@@ -20,7 +22,9 @@ namespace {
 constexpr int kRefused = 2;
 const QChar kTab(QLatin1Char('\t'));
 
-QString dayText(const QDate& day) { return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+QString dayText(const QDate& day) {
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
 
 // The options of a command; the flags in `flags` take no value and are set to "1".
 std::optional<QHash<QString, QString>> readOptions(QStringList args, const QStringList& known,
@@ -60,7 +64,8 @@ int deleteRow(CliContext& ctx, const char* usage, const QString& table,
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
     const bool exists =
-        store::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {*id}).isValid();
+        store::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(table), {*id})
+            .isValid();
     if (exists)
         remove(db, *id);
     store::closeDatabase(db);
@@ -72,35 +77,46 @@ int deleteRow(CliContext& ctx, const char* usage, const QString& table,
     return 0;
 }
 
-} // namespace
-
-int cmdSavings(CliContext& ctx) {
+// A register's listing: no arguments, the file read only.
+int printRegister(CliContext& ctx, const char* usage,
+                  const std::function<void(const QSqlDatabase&)>& print) {
     if (!ctx.args.isEmpty()) {
-        ctx.err << "usage: tavenor-cli savings\n";
+        ctx.err << usage << '\n';
         return kRefused;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
-    ledger::CurrencyCache currencies;
-    currencies.load(db);
-    QHash<int, QString> accountNames;
-    for (const ledger::AccountRow& a : ledger::pickerAccounts(db, {}, true))
-        accountNames.insert(a.finaId, a.name);
-    ctx.out << QStringLiteral("ID\t账户\t存贷\t名称\t年利率(%)\t金额\t币种\t开始日期\t年利息\t备注\n");
-    for (const SaveRow& r : savingRows(db)) {
-        ctx.out << r.id << kTab << oneLine(accountNames.value(r.finaId)) << kTab << oneLine(r.saveType)
-                << kTab << oneLine(r.saveName) << kTab << ratePercentText(r.saveRate) << kTab
-                << ledger::plainAmount(r.saveAmt) << kTab << currencies.name(r.curType) << kTab
-                << dayText(r.beginDate) << kTab << ledger::plainAmount(saveInterest(r.saveAmt, r.saveRate))
-                << kTab << oneLine(r.memo) << '\n';
-    }
-    ctx.out << savingTotalsText(savingTotals(db, currencies)) << '\n';
+    print(db);
     store::closeDatabase(db);
     return 0;
 }
 
+} // namespace
+
+int cmdSavings(CliContext& ctx) {
+    return printRegister(ctx, "usage: tavenor-cli savings", [&ctx](const QSqlDatabase& db) {
+        ledger::CurrencyCache currencies;
+        currencies.load(db);
+        QHash<int, QString> accountNames;
+        for (const ledger::AccountRow& a : ledger::pickerAccounts(db, {}, true))
+            accountNames.insert(a.finaId, a.name);
+        ctx.out << QStringLiteral(
+            "ID\t账户\t存贷\t名称\t年利率(%)\t金额\t币种\t开始日期\t年利息\t备注\n");
+        for (const SaveRow& r : savingRows(db)) {
+            ctx.out << r.id << kTab << oneLine(accountNames.value(r.finaId)) << kTab
+                    << oneLine(r.saveType) << kTab << oneLine(r.saveName) << kTab
+                    << ratePercentText(r.saveRate) << kTab << ledger::plainAmount(r.saveAmt) << kTab
+                    << currencies.name(r.curType) << kTab << dayText(r.beginDate) << kTab
+                    << ledger::plainAmount(saveInterest(r.saveAmt, r.saveRate)) << kTab
+                    << oneLine(r.memo) << '\n';
+        }
+        ctx.out << savingTotalsText(savingTotals(db, currencies)) << '\n';
+    });
+}
+
 int cmdSavingsAdd(CliContext& ctx) {
     static const char* usage =
-        "usage: tavenor-cli savings-add [--account FINAID] [--type 存款|贷款] [--name T] [--rate PERCENT]\n"
+        "usage: tavenor-cli savings-add [--account FINAID] [--type 存款|贷款] [--name T] [--rate "
+        "PERCENT]\n"
         "                               [--amount A] [--date YYYY-MM-DD] [--memo T]";
     const auto o = readOptions(ctx.args, {QStringLiteral("--account"), QStringLiteral("--type"),
                                           QStringLiteral("--name"), QStringLiteral("--rate"),
@@ -143,35 +159,34 @@ int cmdSavingsAdd(CliContext& ctx) {
 }
 
 int cmdSavingsDelete(CliContext& ctx) {
-    return deleteRow(ctx, "usage: tavenor-cli savings-delete ID", QStringLiteral("dFinaSave"), deleteSaving);
+    return deleteRow(ctx, "usage: tavenor-cli savings-delete ID", QStringLiteral("dFinaSave"),
+                     deleteSaving);
 }
 
 int cmdProperty(CliContext& ctx) {
-    if (!ctx.args.isEmpty()) {
-        ctx.err << "usage: tavenor-cli property\n";
-        return kRefused;
-    }
-    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
-    ctx.out << QStringLiteral("ID\t类型\t财物名称\t购买日期\t购买金额\t状态\t当前价值\t处理办法\t备注\n");
-    for (const PropRow& r : propertyRows(db)) {
-        ctx.out << r.id << kTab << oneLine(r.propType) << kTab << oneLine(r.propName) << kTab
-                << dayText(r.buyDate) << kTab << ledger::plainAmount(r.buyAmt) << kTab << oneLine(r.status)
-                << kTab << ledger::plainAmount(r.nowAmt) << kTab << oneLine(r.step) << kTab
-                << oneLine(r.memo) << '\n';
-    }
-    ctx.out << propertyTotalsText(propertyTotals(db)) << '\n';
-    store::closeDatabase(db);
-    return 0;
+    return printRegister(ctx, "usage: tavenor-cli property", [&ctx](const QSqlDatabase& db) {
+        ctx.out << QStringLiteral(
+            "ID\t类型\t财物名称\t购买日期\t购买金额\t状态\t当前价值\t处理办法\t备注\n");
+        for (const PropRow& r : propertyRows(db)) {
+            ctx.out << r.id << kTab << oneLine(r.propType) << kTab << oneLine(r.propName) << kTab
+                    << dayText(r.buyDate) << kTab << ledger::plainAmount(r.buyAmt) << kTab
+                    << oneLine(r.status) << kTab << ledger::plainAmount(r.nowAmt) << kTab
+                    << oneLine(r.step) << kTab << oneLine(r.memo) << '\n';
+        }
+        ctx.out << propertyTotalsText(propertyTotals(db)) << '\n';
+    });
 }
 
 int cmdPropertyAdd(CliContext& ctx) {
     static const char* usage =
-        "usage: tavenor-cli property-add [--type T] [--name T] [--buy-date YYYY-MM-DD] [--buy-amount A]\n"
+        "usage: tavenor-cli property-add [--type T] [--name T] [--buy-date YYYY-MM-DD] "
+        "[--buy-amount A]\n"
         "                                [--status T] [--now-amount A] [--step T] [--memo T]";
-    const auto o = readOptions(ctx.args, {QStringLiteral("--type"), QStringLiteral("--name"),
-                                          QStringLiteral("--buy-date"), QStringLiteral("--buy-amount"),
-                                          QStringLiteral("--status"), QStringLiteral("--now-amount"),
-                                          QStringLiteral("--step"), QStringLiteral("--memo")});
+    const auto o =
+        readOptions(ctx.args, {QStringLiteral("--type"), QStringLiteral("--name"),
+                               QStringLiteral("--buy-date"), QStringLiteral("--buy-amount"),
+                               QStringLiteral("--status"), QStringLiteral("--now-amount"),
+                               QStringLiteral("--step"), QStringLiteral("--memo")});
     if (!o) {
         ctx.err << usage << '\n';
         return kRefused;
@@ -206,8 +221,9 @@ int cmdPropertyDelete(CliContext& ctx) {
 int cmdLifePlan(CliContext& ctx) {
     static const char* usage =
         "usage: tavenor-cli life-plan [--init --birth YYYY-MM-DD --sex 男|女 | --clear] [--yes]";
-    const auto o = readOptions(ctx.args, {QStringLiteral("--birth"), QStringLiteral("--sex")},
-                               {QStringLiteral("--init"), QStringLiteral("--clear"), QStringLiteral("--yes")});
+    const auto o =
+        readOptions(ctx.args, {QStringLiteral("--birth"), QStringLiteral("--sex")},
+                    {QStringLiteral("--init"), QStringLiteral("--clear"), QStringLiteral("--yes")});
     if (!o) {
         ctx.err << usage << '\n';
         return kRefused;
@@ -224,17 +240,21 @@ int cmdLifePlan(CliContext& ctx) {
     if (!init && !clear) {
         QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
         QSqlQuery q = store::exec(db, lifePlanSql());
-        ctx.out << QStringLiteral("年龄\t开始\t结束\t家庭|住所\t家庭|身份\t家庭|地位\t职业|单位\t职业|身份\t"
-                                  "职业|地位\t社会|身份\t社会|地位\t拥有|金钱\t拥有|幸福\t愿望\t备注\n");
-        const char* const fields[] = {"HomeArea", "HomePos",  "HomeMark", "WorkArea", "WorkPos", "WorkMark",
-                                      "CommPos",  "CommMark"};
+        ctx.out << QStringLiteral(
+            "年龄\t开始\t结束\t家庭|住所\t家庭|身份\t家庭|地位\t职业|单位\t职业|身份\t"
+            "职业|地位\t社会|身份\t社会|地位\t拥有|金钱\t拥有|幸福\t愿望\t备注\n");
+        const char* const fields[] = {"HomeArea", "HomePos",  "HomeMark", "WorkArea",
+                                      "WorkPos",  "WorkMark", "CommPos",  "CommMark"};
         while (q.next()) {
-            ctx.out << q.value(QStringLiteral("Age")).toInt() << kTab
-                    << dayText(store::Moment::fromStored(q.value(QStringLiteral("BeginDate"))).date()) << kTab
-                    << dayText(store::Moment::fromStored(q.value(QStringLiteral("EndDate"))).date());
+            ctx.out
+                << q.value(QStringLiteral("Age")).toInt() << kTab
+                << dayText(store::Moment::fromStored(q.value(QStringLiteral("BeginDate"))).date())
+                << kTab
+                << dayText(store::Moment::fromStored(q.value(QStringLiteral("EndDate"))).date());
             for (const char* f : fields)
                 ctx.out << kTab << oneLine(q.value(QString::fromLatin1(f)).toString());
-            ctx.out << kTab << ledger::plainAmount(Money::fromVariant(q.value(QStringLiteral("MyMoney"))))
+            ctx.out << kTab
+                    << ledger::plainAmount(Money::fromVariant(q.value(QStringLiteral("MyMoney"))))
                     << kTab << oneLine(q.value(QStringLiteral("MyOwner")).toString()) << kTab
                     << oneLine(q.value(QStringLiteral("MyWish")).toString()) << kTab
                     << oneLine(q.value(QStringLiteral("MyMemo")).toString()) << '\n';
@@ -254,6 +274,12 @@ int cmdLifePlan(CliContext& ctx) {
             return kRefused;
         }
     }
+    // Only a change takes the data file's lock; printing the plan reads beside the program.
+    store::DataFileLock lock(ctx.dataFile, store::DataFileLock::Holder::Command);
+    if (!lock.isHeld()) {
+        ctx.err << "tavenor-cli: " << lock.refusal() << '\n';
+        return 1;
+    }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
     if (lifePlanCount(db) > 0 && !yes) {
         store::closeDatabase(db);
@@ -270,8 +296,8 @@ int cmdLifePlan(CliContext& ctx) {
 }
 
 int cmdLoanSchedule(CliContext& ctx) {
-    static const char* usage =
-        "usage: tavenor-cli loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start YYYY-MM-DD]";
+    static const char* usage = "usage: tavenor-cli loan-schedule --amount P --rate PERCENT "
+                               "--months N --method 等额本息|等额本金 [--start YYYY-MM-DD]";
     const auto o = commandOptions(ctx.args, {QStringLiteral("--amount"), QStringLiteral("--rate"),
                                              QStringLiteral("--months"), QStringLiteral("--method"),
                                              QStringLiteral("--start")});
@@ -308,8 +334,8 @@ int cmdLoanSchedule(CliContext& ctx) {
         ctx.out << l.period << kTab << dayText(l.date) << kTab << l.payment.toString(2) << kTab
                 << l.principal.toString(2) << kTab << l.interest.toString(2) << kTab
                 << l.balance.toString(2) << '\n';
-    ctx.out << QStringLiteral("合计\t\t") << s.payment.toString(2) << kTab << s.principal.toString(2) << kTab
-            << s.interest.toString(2) << kTab << '\n';
+    ctx.out << QStringLiteral("合计\t\t") << s.payment.toString(2) << kTab
+            << s.principal.toString(2) << kTab << s.interest.toString(2) << kTab << '\n';
     return 0;
 }
 

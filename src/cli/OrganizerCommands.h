@@ -15,4 +15,11 @@ int cmdLunar(CliContext& ctx);
 // takes the data file's lock itself; the other subcommands only read.
 int cmdDiary(CliContext& ctx);
 
+// reminders add|list|state|delete|due|run: the reminders and timed tasks (see the usage text).
+// The writing subcommands (add, state, delete, run) take the data file's lock themselves.
+int cmdReminders(CliContext& ctx);
+
+// search TEXT: the data search of the desktop panel: 结果, ID, Type.
+int cmdSearch(CliContext& ctx);
+
 } // namespace tavenor::cli

@@ -11,6 +11,7 @@
 #include "app/forms/DiaryPage.h"
 #include "app/forms/JournalPage.h"
 #include "app/forms/GoodsPages.h"
+#include "app/forms/InvestPages.h"
 #include "app/forms/LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
@@ -21,6 +22,11 @@
 #include "trade/forms/GoodsTypeTree.h"
 #include "trade/forms/uGoodsInfo.h"
 #include "trade/forms/uGoodsInfoEdit.h"
+#include "invest/forms/uFinaSave.h"
+#include "invest/forms/uLifeInfo.h"
+#include "invest/forms/uPropInfo.h"
+#include "ledger/forms/uFinaInfoSelect.h"
+#include "../support/TypeText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
     reports::TFinaLogPage* journal = app::installJournalPage(window, dm, &ledgerWindows);
     app::installDiaryPage(window, dm, dm.hub());
     app::installGoodsPages(window, dm, &dm.hub());
+    app::installInvestPages(window, dm, ledgerWindows);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();
@@ -130,6 +137,64 @@ int main(int argc, char** argv) {
     window.showPage(1);
     window.navPage(1)->selectItem(QStringLiteral("GoodsStockAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("goods-stock"));
+    // The registers, typed into as a user does: keys into a cell, Enter; a refused rate; the
+    // account picker on the account column; a delete answered No.
+    auto typeCell = [](store::DataGrid* grid, int row, const QString& field, const QString& text) {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, grid->model()->columnOf(field)));
+        tavenor::testing::typeText(grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || editor == grid) {
+            std::fprintf(stderr, "no editor for %s\n", qPrintable(field));
+            return;
+        }
+        tavenor::testing::typeText(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+    };
+    window.showPage(1);
+    window.navPage(1)->selectItem(QStringLiteral("FinaSaveAction"));
+    if (auto* savings = window.findChild<invest::TFinaSavePage*>()) {
+        savings->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        QTest::qWait(50);
+        typeCell(savings->grid(), 0, QStringLiteral("SaveAmt"), QStringLiteral("50000 元"));
+        typeCell(savings->grid(), 0, QStringLiteral("SaveRate"), QStringLiteral("120")); // refused
+        typeCell(savings->grid(), 0, QStringLiteral("SaveRate"), QStringLiteral("2.75"));
+        savings->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        QTest::qWait(50);
+        typeCell(savings->grid(), 1, QStringLiteral("SaveType"), QStringLiteral("贷款"));
+        typeCell(savings->grid(), 1, QStringLiteral("SaveName"), QStringLiteral("商业贷款"));
+        typeCell(savings->grid(), 1, QStringLiteral("SaveAmt"), QStringLiteral("120000"));
+        typeCell(savings->grid(), 1, QStringLiteral("SaveRate"), QStringLiteral("4.9"));
+        QTimer::singleShot(400, [&] {
+            ok &= tavenor::testing::saveScreenshot(ledgerWindows.finaInfoSelect, out, QStringLiteral("savings-picker"));
+            ledgerWindows.finaInfoSelect->hide(); // closed without a choice
+        });
+        savings->grid()->setCurrentIndex(savings->grid()->model()->index(1, 1));
+        QTest::keyClick(savings->grid(), Qt::Key_F2);
+        QTest::qWait(800);
+        savings->findChild<QPushButton*>(QStringLiteral("btnDelete"))->click(); // answered No
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("savings"));
+    }
+    window.navPage(1)->selectItem(QStringLiteral("PropInfoAction"));
+    if (auto* property = window.findChild<invest::TPropInfoPage*>()) {
+        property->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        QTest::qWait(50);
+        typeCell(property->grid(), 0, QStringLiteral("PropName"), QStringLiteral("冰箱"));
+        typeCell(property->grid(), 0, QStringLiteral("PropBuyAmt"), QStringLiteral("3200"));
+        typeCell(property->grid(), 0, QStringLiteral("PropNowAmt"), QStringLiteral("1500.5 元"));
+        typeCell(property->grid(), 0, QStringLiteral("PropBuyDate"), QStringLiteral("2020-13-01")); // refused
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("property"));
+    }
+    window.showPage(4);
+    window.navPage(4)->selectItem(QStringLiteral("LifeInfoAction"));
+    if (auto* life = window.findChild<invest::TLifeInfoPage*>()) {
+        life->initAction()->trigger();
+        QTest::qWait(50);
+        typeCell(life->grid(), 29, QStringLiteral("MyWish"), QStringLiteral("买房"));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("life-plan"));
+    }
     window.showPage(4);
     window.navPage(4)->selectItem(QStringLiteral("DefPwdAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("password"));

@@ -1,6 +1,7 @@
 // tavenor-cli savings, property, life-plan and loan-schedule in-process on a data file.
 #include "../store/TestDataFile.h"
 #include "cli/CliRun.h"
+#include "LockHolder.h"
 
 #include "invest/LifePlan.h"
 #include "invest/Savings.h"
@@ -108,6 +109,21 @@ TEST_F(CliInvestTest, LifePlanAsksBeforeReplacingAndChangesNothingWithoutYes) {
     EXPECT_EQ(store::scalar(db(), QStringLiteral("SELECT count(*) FROM dLifeInfo")).toInt(), 0);
     EXPECT_EQ(run({QStringLiteral("life-plan"), QStringLiteral("--init"), QStringLiteral("--birth"),
                    QStringLiteral("1980-02-30"), QStringLiteral("--sex"), QStringLiteral("男")}).status, 2);
+}
+
+// While the program has the file, the plan is read; a change is refused with the lock's reason.
+TEST_F(CliInvestTest, LifePlanReadsBesideTheProgramAndChangesOnlyUnderTheLock) {
+    ASSERT_EQ(run({QStringLiteral("life-plan"), QStringLiteral("--init"), QStringLiteral("--birth"),
+                   QStringLiteral("1980-03-01"), QStringLiteral("--sex"), QStringLiteral("男")}).status, 0);
+    tavenor::testing::LockHolder holder(dataPath(), tavenor::testing::LockHolder::Program);
+    ASSERT_TRUE(holder.held()) << holder.answer().toStdString();
+    CliRun r = run({QStringLiteral("life-plan")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 101);
+    r = run({QStringLiteral("life-plan"), QStringLiteral("--clear"), QStringLiteral("--yes")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("tavenor-cli: "))) << r.err.toStdString();
+    EXPECT_EQ(store::scalar(db(), QStringLiteral("SELECT count(*) FROM dLifeInfo")).toInt(), 100);
 }
 
 TEST_F(CliInvestTest, LoanScheduleExampleAndRefusals) {

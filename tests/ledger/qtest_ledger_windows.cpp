@@ -139,6 +139,28 @@ private Q_SLOTS:
         QVERIFY(p.warnings.isEmpty());
     }
 
+    // An item written outside the page (another window, an import) shows in the tree on the
+    // next turn of the event loop, without 刷新; a posting does not rebuild the tree.
+    void categoryPageFollowsItemsWrittenElsewhere() {
+        Books b;
+        TFinaItemDefPage page(b.env());
+        page.show();
+        page.load();
+        auto* tree = child<QTreeWidget>(&page, "treeFinaItem");
+        const int before = tree->topLevelItemCount();
+        QVERIFY(addItemGroup(b.db, kIncomeKind, QStringLiteral("兼职")).ok());
+        QCOMPARE(tree->topLevelItemCount(), before);
+        QCoreApplication::processEvents(); // the change hub tells the page
+        QCOMPARE(tree->topLevelItemCount(), before + 1);
+        QCOMPARE(topLevelTexts(tree).last(), QStringLiteral("兼职"));
+
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTreeWidgetItem* kept = tree->currentItem();
+        store::exec(b.db, QStringLiteral("UPDATE dFinaInfo SET FinaName = FinaName"));
+        QCoreApplication::processEvents();
+        QCOMPARE(tree->currentItem(), kept); // not rebuilt: accounts are not its kind
+    }
+
     // A refused name: the warning, then the same box again holding what was typed; cancelling
     // it writes nothing, and a good name typed into it is taken.
     void categoryPageReopensTheBoxWithTheRefusedText_data() {

@@ -3,6 +3,7 @@
 #include "invest/LoanSchedule.h"
 #include "invest/Savings.h"
 #include "ledger/Accounts.h"
+#include "ledger/forms/uFinaInfoSelect.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -59,14 +60,15 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
     buttons_->addWidget(schedule_);
 
     using store::ColumnKind;
-    grid_->setColumns({{QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Int, {}, 40, false},
-                       {QStringLiteral("FinaID"), QStringLiteral("账户"), ColumnKind::Text, {}, 110},
-                       {QStringLiteral("SaveType"), QStringLiteral("存贷"), ColumnKind::Text, {}, 50},
-                       {QStringLiteral("SaveName"), QStringLiteral("名称"), ColumnKind::Text, {}, 110},
-                       {QStringLiteral("SaveRate"), QStringLiteral("年利率(%)"), ColumnKind::Number, {}, 70},
-                       {QStringLiteral("SaveAmt"), QStringLiteral("金额"), ColumnKind::Money, {}, 110},
-                       {QStringLiteral("SaveBeginDate"), QStringLiteral("开始日期"), ColumnKind::Date, {}, 90},
-                       {QStringLiteral("SaveInterest"), QStringLiteral("年利息"), ColumnKind::Money, {}, 90}});
+    grid_->setColumns(
+        {{QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Int, {}, 40, false},
+         {QStringLiteral("FinaID"), QStringLiteral("账户"), ColumnKind::Text, {}, 110},
+         {QStringLiteral("SaveType"), QStringLiteral("存贷"), ColumnKind::Text, {}, 50},
+         {QStringLiteral("SaveName"), QStringLiteral("名称"), ColumnKind::Text, {}, 110},
+         {QStringLiteral("SaveRate"), QStringLiteral("年利率(%)"), ColumnKind::Number, {}, 70},
+         {QStringLiteral("SaveAmt"), QStringLiteral("金额"), ColumnKind::Money, {}, 110},
+         {QStringLiteral("SaveBeginDate"), QStringLiteral("开始日期"), ColumnKind::Date, {}, 90},
+         {QStringLiteral("SaveInterest"), QStringLiteral("年利息"), ColumnKind::Money, {}, 90}});
     auto currencies = std::make_shared<ledger::CurrencyCache>(currenciesOf(env_.db));
     auto accountNames = std::make_shared<QHash<int, QString>>();
     grid_->model()->setTextHook([currencies, accountNames, this](const store::GridRow& row,
@@ -83,7 +85,8 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
         if (field == QLatin1String("SaveRate"))
             return ratePercentText(row.value(field).toDouble());
         if (field == QLatin1String("SaveAmt"))
-            return currencies->withName(Money::fromVariant(row.value(field)), row.value(QStringLiteral("CurType")).toInt());
+            return currencies->withName(Money::fromVariant(row.value(field)),
+                                        row.value(QStringLiteral("CurType")).toInt());
         if (field == QLatin1String("SaveInterest"))
             return saveInterest(Money::fromVariant(row.value(QStringLiteral("SaveAmt"))),
                                 row.value(QStringLiteral("SaveRate")).toDouble())
@@ -94,27 +97,26 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
         const QString field = m.columns()[column].field;
         if (field != QLatin1String("SaveType") && field != QLatin1String("SaveAmt"))
             return QColor();
-        return m.value(row, QStringLiteral("SaveType")).toString() == kLoan ? kLoanColour : kDepositColour;
+        return m.value(row, QStringLiteral("SaveType")).toString() == kLoan ? kLoanColour
+                                                                            : kDepositColour;
     });
     grid_->model()->setTotalsRule(savingsTotalsRule());
     delegate_->setPickList(QStringLiteral("SaveType"), {kDeposit, kLoan}, true);
     delegate_->setPickList(QStringLiteral("SaveName"), saveNameList());
-    delegate_->setValueList(QStringLiteral("FinaID"), [this, accountNames] {
-        accountNames->clear();
-        QList<std::pair<QString, QString>> entries;
-        for (const ledger::AccountRow& a : ledger::activeAccounts(env_.db, ledger::accountTypes()))
-            entries.append({a.name, QString::number(a.finaId)});
-        return entries;
-    });
+    delegate_->setChooser(QStringLiteral("FinaID"),
+                          [this](const QModelIndex& at) { chooseAccount(at.row()); });
     setEditable({QStringLiteral("FinaID"), QStringLiteral("SaveType"), QStringLiteral("SaveName"),
-                 QStringLiteral("SaveRate"), QStringLiteral("SaveAmt"), QStringLiteral("SaveBeginDate")});
+                 QStringLiteral("SaveRate"), QStringLiteral("SaveAmt"),
+                 QStringLiteral("SaveBeginDate")});
     store::GridStatement statement = savingsStatement();
     // The interest column is computed by the page; the statement carries a place for it.
     statement.sql = QStringLiteral("select *, 0 as SaveInterest from dFinaSave");
     grid_->model()->setStatement(statement);
-    connect(grid_->model(), &store::GridModel::totalsChanged, this, [currencies, this] {
-        *currencies = currenciesOf(env_.db);
-    });
+    connect(grid_->model(), &store::GridModel::totalsChanged, this,
+            [currencies, accountNames, this] {
+                *currencies = currenciesOf(env_.db);
+                accountNames->clear();
+            });
 
     connect(add_, &QPushButton::clicked, this, &TFinaSavePage::addRow);
     connect(delete_, &QPushButton::clicked, this, &TFinaSavePage::deleteRow);
@@ -128,15 +130,35 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
 
 QString TFinaSavePage::storeField(qint64 id, const QString& field, const QString& text) {
     static const QHash<QString, SaveField> fields = {
-        {QStringLiteral("FinaID"), SaveField::Account},   {QStringLiteral("SaveType"), SaveField::Type},
-        {QStringLiteral("SaveName"), SaveField::Name},    {QStringLiteral("SaveRate"), SaveField::Rate},
-        {QStringLiteral("SaveAmt"), SaveField::Amount},   {QStringLiteral("SaveBeginDate"), SaveField::Date},
+        {QStringLiteral("FinaID"), SaveField::Account},
+        {QStringLiteral("SaveType"), SaveField::Type},
+        {QStringLiteral("SaveName"), SaveField::Name},
+        {QStringLiteral("SaveRate"), SaveField::Rate},
+        {QStringLiteral("SaveAmt"), SaveField::Amount},
+        {QStringLiteral("SaveBeginDate"), SaveField::Date},
         {QStringLiteral("SaveMemo"), SaveField::Memo}};
     return setSavingField(env_.db, id, fields.value(field), text).message;
 }
 
+void TFinaSavePage::chooseAccount(int row) {
+    if (!env_.accountPicker || row < 0 || row >= grid_->model()->rowCount())
+        return;
+    const qint64 id = grid_->model()->key(row).toLongLong();
+    // Any open account of the four types; a whole type is no account.
+    const std::optional<ledger::TFinaPick> pick =
+        env_.accountPicker->choose(ledger::TFinaPickerConfig{}, grid_);
+    if (!pick || pick->kind != QLatin1String("2"))
+        return;
+    const QString refusal = storeField(id, QStringLiteral("FinaID"), QString::number(pick->id));
+    if (!refusal.isEmpty())
+        env_.prompts.warn(refusal);
+    else
+        reload();
+}
+
 void TFinaSavePage::updateTotals() {
-    totals_->setText(savingTotalsText(savingTotals(grid_->model()->totalsGroups(), currenciesOf(env_.db))));
+    totals_->setText(
+        savingTotalsText(savingTotals(grid_->model()->totalsGroups(), currenciesOf(env_.db))));
 }
 
 void TFinaSavePage::rowsChanged(bool hasRows) {
@@ -148,23 +170,11 @@ void TFinaSavePage::rowsChanged(bool hasRows) {
 void TFinaSavePage::addRow() {
     postMemo();
     const SaveStart start = saveStart(env_.db, currentId(), env_.currentAccount());
-    const ActionResult r = addSaving(env_.db, start, {}, QDate::currentDate());
-    if (!r.ok()) {
-        env_.prompts.warn(r.message);
-        return;
-    }
-    reload();
-    selectId(r.key, 1);
-    grid_->setFocus();
-    grid_->edit(grid_->currentIndex());
+    showAdded(addSaving(env_.db, start, {}, QDate::currentDate()));
 }
 
 void TFinaSavePage::deleteRow() {
-    const std::optional<qint64> id = currentId();
-    if (!id || !env_.prompts.ask(kMsgDeleteSaving))
-        return;
-    deleteSaving(env_.db, *id);
-    reload();
+    deleteCurrent(kMsgDeleteSaving, [this](qint64 id) { deleteSaving(env_.db, id); });
 }
 
 void TFinaSavePage::showSchedule() {
@@ -181,9 +191,9 @@ std::unique_ptr<QDialog> TFinaSavePage::scheduleDialog() {
         env_.prompts.warn(kMsgScheduleLoansOnly);
         return nullptr;
     }
-    const RepaySchedule s = loanSchedule(row->saveAmt, row->saveRate, months_->value(),
-                                         *repayMethodOf(method_->currentText()),
-                                         row->beginDate.isValid() ? row->beginDate : QDate::currentDate());
+    const RepaySchedule s = loanSchedule(
+        row->saveAmt, row->saveRate, months_->value(), *repayMethodOf(method_->currentText()),
+        row->beginDate.isValid() ? row->beginDate : QDate::currentDate());
     if (!s.ok()) {
         env_.prompts.warn(s.message);
         return nullptr;
@@ -195,8 +205,9 @@ std::unique_ptr<QDialog> TFinaSavePage::scheduleDialog() {
     auto* layout = new QVBoxLayout(&dialog);
     auto* table = new QTableWidget(int(s.lines.size()) + 1, 6, &dialog);
     table->setObjectName(QStringLiteral("gridSchedule"));
-    table->setHorizontalHeaderLabels({QStringLiteral("期数"), QStringLiteral("还款日"), QStringLiteral("还款额"),
-                                      QStringLiteral("本金"), QStringLiteral("利息"), QStringLiteral("剩余本金")});
+    table->setHorizontalHeaderLabels({QStringLiteral("期数"), QStringLiteral("还款日"),
+                                      QStringLiteral("还款额"), QStringLiteral("本金"),
+                                      QStringLiteral("利息"), QStringLiteral("剩余本金")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto put = [table](int r, int c, const QString& text) {

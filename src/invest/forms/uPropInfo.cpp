@@ -20,20 +20,22 @@ TPropInfoPage::TPropInfoPage(TInvestEnv env, QWidget* parent)
     buttons_->addStretch();
 
     using store::ColumnKind;
-    grid_->setColumns({{QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Int, {}, 40, false},
-                       {QStringLiteral("PropType"), QStringLiteral("类型"), ColumnKind::Text, {}, 60},
-                       {QStringLiteral("PropName"), QStringLiteral("财物名称"), ColumnKind::Text, {}, 140},
-                       {QStringLiteral("PropBuyDate"), QStringLiteral("购买日期"), ColumnKind::Date, {}, 90},
-                       {QStringLiteral("PropBuyAmt"), QStringLiteral("购买金额"), ColumnKind::Money, {}, 90},
-                       {QStringLiteral("PropStatus"), QStringLiteral("状态"), ColumnKind::Text, {}, 60},
-                       {QStringLiteral("PropNowAmt"), QStringLiteral("当前价值"), ColumnKind::Money, {}, 90},
-                       {QStringLiteral("PropStep"), QStringLiteral("处理办法"), ColumnKind::Text, {}, 140}});
+    grid_->setColumns(
+        {{QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Int, {}, 40, false},
+         {QStringLiteral("PropType"), QStringLiteral("类型"), ColumnKind::Text, {}, 60},
+         {QStringLiteral("PropName"), QStringLiteral("财物名称"), ColumnKind::Text, {}, 140},
+         {QStringLiteral("PropBuyDate"), QStringLiteral("购买日期"), ColumnKind::Date, {}, 90},
+         {QStringLiteral("PropBuyAmt"), QStringLiteral("购买金额"), ColumnKind::Money, {}, 90},
+         {QStringLiteral("PropStatus"), QStringLiteral("状态"), ColumnKind::Text, {}, 60},
+         {QStringLiteral("PropNowAmt"), QStringLiteral("当前价值"), ColumnKind::Money, {}, 90},
+         {QStringLiteral("PropStep"), QStringLiteral("处理办法"), ColumnKind::Text, {}, 140}});
     grid_->model()->setTotalsRule(propertyTotalsRule());
     delegate_->setPickList(QStringLiteral("PropType"), propTypeList());
     delegate_->setPickList(QStringLiteral("PropStatus"), propStatusList());
     delegate_->setPickList(QStringLiteral("PropStep"), propStepList());
-    setEditable({QStringLiteral("PropType"), QStringLiteral("PropName"), QStringLiteral("PropBuyDate"),
-                 QStringLiteral("PropBuyAmt"), QStringLiteral("PropStatus"), QStringLiteral("PropNowAmt"),
+    setEditable({QStringLiteral("PropType"), QStringLiteral("PropName"),
+                 QStringLiteral("PropBuyDate"), QStringLiteral("PropBuyAmt"),
+                 QStringLiteral("PropStatus"), QStringLiteral("PropNowAmt"),
                  QStringLiteral("PropStep")});
     grid_->model()->setStatement(propertyStatement());
     connect(add_, &QPushButton::clicked, this, &TPropInfoPage::addRow);
@@ -43,10 +45,14 @@ TPropInfoPage::TPropInfoPage(TInvestEnv env, QWidget* parent)
 
 QString TPropInfoPage::storeField(qint64 id, const QString& field, const QString& text) {
     static const QHash<QString, PropField> fields = {
-        {QStringLiteral("PropType"), PropField::Type},      {QStringLiteral("PropName"), PropField::Name},
-        {QStringLiteral("PropBuyDate"), PropField::BuyDate}, {QStringLiteral("PropBuyAmt"), PropField::BuyAmt},
-        {QStringLiteral("PropStatus"), PropField::Status},  {QStringLiteral("PropNowAmt"), PropField::NowAmt},
-        {QStringLiteral("PropStep"), PropField::Step},      {QStringLiteral("PropMemo"), PropField::Memo}};
+        {QStringLiteral("PropType"), PropField::Type},
+        {QStringLiteral("PropName"), PropField::Name},
+        {QStringLiteral("PropBuyDate"), PropField::BuyDate},
+        {QStringLiteral("PropBuyAmt"), PropField::BuyAmt},
+        {QStringLiteral("PropStatus"), PropField::Status},
+        {QStringLiteral("PropNowAmt"), PropField::NowAmt},
+        {QStringLiteral("PropStep"), PropField::Step},
+        {QStringLiteral("PropMemo"), PropField::Memo}};
     return setPropertyField(env_.db, id, fields.value(field), text).message;
 }
 
@@ -61,23 +67,11 @@ void TPropInfoPage::rowsChanged(bool hasRows) {
 
 void TPropInfoPage::addRow() {
     postMemo();
-    const ActionResult r = addProperty(env_.db, currentId(), {});
-    if (!r.ok()) {
-        env_.prompts.warn(r.message);
-        return;
-    }
-    reload();
-    selectId(r.key, 1);
-    grid_->setFocus();
-    grid_->edit(grid_->currentIndex());
+    showAdded(addProperty(env_.db, currentId(), {}));
 }
 
 void TPropInfoPage::deleteRow() {
-    const std::optional<qint64> id = currentId();
-    if (!id || !env_.prompts.ask(kMsgDeleteProperty))
-        return;
-    deleteProperty(env_.db, *id);
-    reload();
+    deleteCurrent(kMsgDeleteProperty, [this](qint64 id) { deleteProperty(env_.db, id); });
 }
 
 } // namespace tavenor::invest

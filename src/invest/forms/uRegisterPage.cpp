@@ -16,25 +16,32 @@ void TRegisterDelegate::setPickList(const QString& field, const QStringList& ite
     pickLists_.insert(field, {items, fixed});
 }
 
-void TRegisterDelegate::setValueList(const QString& field,
-                                     std::function<QList<std::pair<QString, QString>>()> entries) {
-    valueLists_.insert(field, std::move(entries));
+void TRegisterDelegate::setChooser(const QString& field,
+                                   std::function<void(const QModelIndex&)> choose) {
+    choosers_.insert(field, std::move(choose));
 }
 
 QString TRegisterDelegate::fieldOf(const QModelIndex& index) const {
     const auto* model = qobject_cast<const store::GridModel*>(index.model());
-    return model && index.column() < model->columns().size() ? model->columns()[index.column()].field
-                                                              : QString();
+    return model && index.column() < model->columns().size()
+               ? model->columns()[index.column()].field
+               : QString();
 }
 
 QWidget* TRegisterDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
     const QString field = fieldOf(index);
-    if (valueLists_.contains(field)) {
-        auto* box = new QComboBox(parent);
-        for (const auto& [text, value] : valueLists_.value(field)())
-            box->addItem(text, value);
-        return box;
+    if (choosers_.contains(field)) {
+        // The picker is modal: it opens after the view has finished asking for an editor.
+        const QPersistentModelIndex at(index);
+        QMetaObject::invokeMethod(
+            const_cast<TRegisterDelegate*>(this),
+            [this, at, field] {
+                if (at.isValid())
+                    choosers_.value(field)(at);
+            },
+            Qt::QueuedConnection);
+        return nullptr;
     }
     if (pickLists_.contains(field)) {
         auto* box = new QComboBox(parent);
@@ -43,16 +50,23 @@ QWidget* TRegisterDelegate::createEditor(QWidget* parent, const QStyleOptionView
         box->addItems(items);
         return box;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    // Every other cell is typed as text (amounts and rates too: their rule reads the text, and
+    // a number box would take neither "5000 美元" nor a percent).
+    Q_UNUSED(option);
+    auto* line = new QLineEdit(parent);
+    line->setFrame(false);
+    return line;
 }
 
 void TRegisterDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QString shown = index.data(Qt::DisplayRole).toString();
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         const int at = box->findText(shown);
-        if (box->isEditable())
+        if (box->isEditable()) {
             box->setCurrentText(shown);
-        else if (at >= 0)
+            // The first key typed replaces the cell, as in a line box.
+            box->lineEdit()->selectAll();
+        } else if (at >= 0)
             box->setCurrentIndex(at);
         return;
     }
@@ -67,18 +81,19 @@ void TRegisterDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
     QString text;
     if (auto* box = qobject_cast<QComboBox*>(editor))
-        text = box->currentData().isValid() ? box->currentData().toString() : box->currentText();
+        text = box->currentText();
     else if (auto* line = qobject_cast<QLineEdit*>(editor))
         text = line->text();
     // An untouched cell writes nothing.
-    if (!valueLists_.contains(fieldOf(index)) && text == index.data(Qt::DisplayRole).toString())
+    if (text == index.data(Qt::DisplayRole).toString())
         return;
     model->setData(index, text, Qt::EditRole);
 }
 
 // ---- the page -----------------------------------------------------------------------------------
 
-TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind, QWidget* parent)
+TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind,
+                             QWidget* parent)
     : QWidget(parent), env_(std::move(env)), memoField_(memoField) {
     auto* layout = new QVBoxLayout(this);
     buttons_ = new QHBoxLayout;
@@ -115,14 +130,34 @@ TRegisterPage::TRegisterPage(TInvestEnv env, const QString& memoField, store::Da
 }
 
 void TRegisterPage::setEditable(const QStringList& fields) {
-    grid_->model()->setEditHook(fields, [this](const store::GridModel& m, int row, const QString& field,
-                                               const QString& text) {
+    grid_->model()->setEditHook(fields, [this](const store::GridModel& m, int row,
+                                               const QString& field, const QString& text) {
         const QString refusal = storeField(m.key(row).toLongLong(), field, text);
         // Read again once the editor has closed (a reset under an open editor loses it).
         if (refusal.isEmpty())
             QMetaObject::invokeMethod(this, &TRegisterPage::reload, Qt::QueuedConnection);
         return refusal;
     });
+}
+
+void TRegisterPage::showAdded(const ledger::ActionResult& added) {
+    if (!added.ok()) {
+        env_.prompts.warn(added.message);
+        return;
+    }
+    reload();
+    selectId(added.key, 1);
+    grid_->setFocus();
+    grid_->edit(grid_->currentIndex());
+}
+
+void TRegisterPage::deleteCurrent(const QString& question,
+                                  const std::function<void(qint64)>& remove) {
+    const std::optional<qint64> id = currentId();
+    if (!id || !env_.prompts.ask(question))
+        return;
+    remove(*id);
+    reload();
 }
 
 std::optional<qint64> TRegisterPage::currentId() const {
@@ -164,7 +199,8 @@ void TRegisterPage::reload() {
 void TRegisterPage::showMemo() {
     memoRow_ = currentId();
     const QModelIndex at = grid_->currentIndex();
-    memo_->setPlainText(memoRow_ ? grid_->model()->value(at.row(), memoField_).toString() : QString());
+    memo_->setPlainText(memoRow_ ? grid_->model()->value(at.row(), memoField_).toString()
+                                 : QString());
     memo_->setEnabled(memoRow_.has_value());
 }
 
@@ -189,7 +225,8 @@ void TRegisterPage::postMemo() {
 bool TRegisterPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memo_ && event->type() == QEvent::FocusOut)
         postMemo();
-    if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonDblClick && memo_->isEnabled()) {
+    if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        memo_->isEnabled()) {
         if (organizer::TShowMemoForm::editBox(memo_, env_.mainWindow ? env_.mainWindow : window()))
             postMemo();
         return true;

@@ -10,9 +10,10 @@
 //   text is shown with its message and nothing is written.
 // - A double click on the remark box opens the larger memo viewer on it.
 
+#include "ledger/LedgerText.h"
 #include "store/ChangeHub.h"
-#include "store/forms/DataGrid.h"
 #include "store/UserPrompts.h"
+#include "store/forms/DataGrid.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,6 +24,10 @@
 #include <optional>
 
 class QHBoxLayout;
+
+namespace tavenor::ledger {
+class TFinaInfoSelectForm;
+}
 
 namespace tavenor::invest {
 
@@ -36,33 +41,39 @@ struct TInvestEnv {
     std::function<int()> currentAccount = [] { return 0; };
     // Opens the bank-rate information page ("最新银行利率").
     std::function<void()> openRatePage;
+    // The account picker the account column opens (none: the column is not typed into).
+    ledger::TFinaInfoSelectForm* accountPicker = nullptr;
 };
 
-// The in-grid editor: a line box, or an editable pick list for columns that have one.
+// The in-grid editor: a line box, an editable pick list for columns that have one, or a window
+// of its own (the account picker) for a column that is chosen rather than typed.
 class TRegisterDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // Pick lists by field; `fixed` lists take only their entries.
     void setPickList(const QString& field, const QStringList& items, bool fixed = false);
-    // Entries shown for a field and the text each stores (accounts: name → FinaID).
-    void setValueList(const QString& field, std::function<QList<std::pair<QString, QString>>()> entries);
+    // A field chosen in a window: an edit of its cell calls `choose` (once the edit request has
+    // returned) instead of opening an editor.
+    void setChooser(const QString& field, std::function<void(const QModelIndex&)> choose);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
 private:
     QString fieldOf(const QModelIndex& index) const;
     QHash<QString, std::pair<QStringList, bool>> pickLists_;
-    QHash<QString, std::function<QList<std::pair<QString, QString>>()>> valueLists_;
+    QHash<QString, std::function<void(const QModelIndex&)>> choosers_;
 };
 
 class TRegisterPage : public QWidget {
     Q_OBJECT
 public:
-    TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind, QWidget* parent = nullptr);
+    TRegisterPage(TInvestEnv env, const QString& memoField, store::DataKind kind,
+                  QWidget* parent = nullptr);
 
     store::DataGrid* grid() const { return grid_; }
     QPlainTextEdit* memo() const { return memo_; }
@@ -84,6 +95,10 @@ protected:
     virtual QString storeField(qint64 id, const QString& field, const QString& text) = 0;
     // The fields typed into the grid; each goes through storeField().
     void setEditable(const QStringList& fields);
+    // After "增加": the refusal, or the new row current with its second cell open for typing.
+    void showAdded(const ledger::ActionResult& added);
+    // "删除": the current row removed once `question` is answered Yes.
+    void deleteCurrent(const QString& question, const std::function<void(qint64)>& remove);
     virtual void updateTotals() {}
     // After a reload: enable what needs rows.
     virtual void rowsChanged(bool hasRows) { Q_UNUSED(hasRows); }

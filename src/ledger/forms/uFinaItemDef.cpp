@@ -56,6 +56,9 @@ TFinaItemDefPage::TFinaItemDefPage(TLedgerEnv env, QWidget* parent)
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { editItem(); });
     connect(tree_, &QTreeWidget::itemChanged, this, &TFinaItemDefPage::renamedInPlace);
     connect(tree_, &TFinaItemTree::itemDropped, this, &TFinaItemDefPage::dropItem);
+    // Items written by another window or an import show here without 刷新.
+    if (env_.hub)
+        env_.hub->subscribe(this, store::DataKind::Items, [this](const store::DataChange&) { refresh(); });
 
     listAction_ = new QAction(QStringLiteral("列出分类"), this);
     listAction_->setObjectName(QStringLiteral("FinaItemListAction"));
