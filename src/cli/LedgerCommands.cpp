@@ -4,6 +4,8 @@
 
 #include "ledger/Accounts.h"
 #include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
+#include "ledger/BatchDetail.h"
 #include "ledger/Currencies.h"
 #include "ledger/FinaItems.h"
 #include "ledger/SpeciBusiPosting.h"
@@ -178,7 +180,9 @@ int cmdDelete(CliContext& ctx) {
         return 2;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
-    const PostingOutcome r = business ? deleteSpeciBusi(db, *key) : deleteBatch(db, *key);
+    // Securities trades and goods bills are not removable yet (refused as under construction).
+    const BatchDeletion deletion(BatchRemovers{});
+    const PostingOutcome r = business ? deleteSpeciBusi(db, *key) : deletion.batch(db, *key);
     store::closeDatabase(db);
     if (!r.ok()) {
         ctx.err << r.refusal << '\n';

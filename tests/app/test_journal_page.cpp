@@ -17,6 +17,7 @@
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaBalEdit.h"

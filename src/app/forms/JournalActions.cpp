@@ -4,7 +4,8 @@
 #include "SpeciBusiEntry.h"
 #include "app/MainMessages.h"
 #include "app/uDataModule.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
+#include "ledger/BusinessTypes.h"
 #include "ledger/SpeciBusiChoices.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaBalEdit.h"
@@ -23,7 +24,10 @@ namespace tavenor::app {
 TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPage* journal,
                                  EntryWindows* entry, TSpeciBusiEntry* speciBusi)
     : QObject(journal), window_(window), dm_(dm), journal_(journal), entry_(entry),
-      speciBusi_(speciBusi) {
+      speciBusi_(speciBusi),
+      // Securities trades and goods bills are not removable yet: their rows are refused with
+      // "该功能正在建设中，敬请期待。" until their units hand a remover here.
+      deletion_(ledger::BatchRemovers{}) {
     setObjectName(QStringLiteral("journalActions"));
     page_ = TBookkeepingPage::of(window);
     balEdit_ = new ledger::TFinaBalEditForm(dm.conn(), window.prompts());
@@ -89,7 +93,7 @@ void TJournalActions::edit() {
 void TJournalActions::remove() {
     if (journal_->currentRow() < 0 || !window_.prompts().ask(ledger::kMsgDeleteAsk))
         return;
-    const ledger::PostingOutcome r = ledger::deleteByType(dm_.conn(), rowType(), rowKey());
+    const ledger::PostingOutcome r = deletion_.byType(dm_.conn(), rowType(), rowKey());
     if (!r.ok()) {
         window_.prompts().warn(r.refusal);
         return;

@@ -10,6 +10,8 @@
 //   the batches of a stored lending / borrowing;
 // - a click on "详情": the detail viewer at the mouse.
 
+#include "ledger/BatchDeletion.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QVariant>
@@ -63,6 +65,7 @@ private:
     TSpeciBusiEntry* speciBusi_;
     ledger::TFinaBalEditForm* balEdit_;
     ledger::TFinaBatchDetailForm* detail_;
+    ledger::BatchDeletion deletion_;
 };
 
 } // namespace tavenor::app
