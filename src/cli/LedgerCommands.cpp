@@ -11,6 +11,7 @@
 #include "ledger/SpeciBusiPosting.h"
 #include "store/Database.h"
 #include "store/PickLists.h"
+#include "trade/GoodsBills.h"
 
 #include <QHash>
 #include <optional>
@@ -166,8 +167,9 @@ std::optional<int> positiveNumber(const QString& text) {
 } // namespace
 
 int cmdDelete(CliContext& ctx) {
-    static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID";
-    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID";
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business"),
+                                             QStringLiteral("--bill")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;
@@ -180,9 +182,23 @@ int cmdDelete(CliContext& ctx) {
         return 2;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
-    // Securities trades and goods bills are not removable yet (refused as under construction).
-    const BatchDeletion deletion(BatchRemovers{});
-    const PostingOutcome r = business ? deleteSpeciBusi(db, *key) : deletion.batch(db, *key);
+    // A goods bill leaves with its stock reversed; securities trades are not removable yet
+    // (refused as under construction).
+    BatchRemovers removers;
+    removers.goodsBill = trade::removeGoodsBill;
+    const BatchDeletion deletion(removers);
+    PostingOutcome r;
+    if (o->contains(QStringLiteral("--bill"))) {
+        // The router takes a bill by its type; a number that is no bill is gone either way.
+        const int type = store::scalar(db,
+                                       QStringLiteral("SELECT FinaItemType FROM tFinaBatch WHERE GoodsBatchID = ? "
+                                                      "AND FinaItemType IN (11, 12) ORDER BY ID LIMIT 1"),
+                                       {*key})
+                             .toInt();
+        r = type == 0 ? PostingOutcome::refused(kMsgBatchGone) : deletion.byType(db, type, *key);
+    } else {
+        r = business ? deleteSpeciBusi(db, *key) : deletion.batch(db, *key);
+    }
     store::closeDatabase(db);
     if (!r.ok()) {
         ctx.err << r.refusal << '\n';

@@ -16,7 +16,6 @@
 #include "app/forms/uMain.h"
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
 #include "ledger/BatchDeletion.h"
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/SpeciBusiPosting.h"

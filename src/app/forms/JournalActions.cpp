@@ -13,6 +13,7 @@
 #include "reports/Journal.h"
 #include "reports/forms/uFinaLog.h"
 #include "store/forms/DockHost.h"
+#include "trade/GoodsBills.h"
 #include "uBookkeepingPage.h"
 #include "uMain.h"
 
@@ -24,10 +25,7 @@ namespace tavenor::app {
 TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPage* journal,
                                  EntryWindows* entry, TSpeciBusiEntry* speciBusi)
     : QObject(journal), window_(window), dm_(dm), journal_(journal), entry_(entry),
-      speciBusi_(speciBusi),
-      // Securities trades and goods bills are not removable yet: their rows are refused with
-      // "该功能正在建设中，敬请期待。" until their units hand a remover here.
-      deletion_(ledger::BatchRemovers{}) {
+      speciBusi_(speciBusi), deletion_(removers()) {
     setObjectName(QStringLiteral("journalActions"));
     page_ = TBookkeepingPage::of(window);
     balEdit_ = new ledger::TFinaBalEditForm(dm.conn(), window.prompts());
@@ -52,6 +50,14 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
         journal_->action(QStringLiteral("FinaLogBackInAction"))->setEnabled(loan == ledger::kSpeciPreIn);
         journal_->action(QStringLiteral("FinaLogSetPaidAction"))->setEnabled(loan != 0);
     });
+}
+
+// A goods bill leaves with its stock reversed. Securities trades are not removable yet: their
+// rows are refused with "该功能正在建设中，敬请期待。".
+ledger::BatchRemovers TJournalActions::removers() {
+    ledger::BatchRemovers r;
+    r.goodsBill = trade::removeGoodsBill;
+    return r;
 }
 
 QVariant TJournalActions::rowValue(const char* field) const {
@@ -85,6 +91,12 @@ void TJournalActions::edit() {
     case ledger::BatchOwner::SpeciBusi:
         if (speciBusi_)
             speciBusi_->openEdit(key);
+        break;
+    case ledger::BatchOwner::GoodsBill:
+        if (page_->hasBillEditor())
+            page_->editBill(key);
+        else
+            window_.prompts().info(ledger::kMsgUnderConstruction);
         break;
     default: window_.prompts().info(ledger::kMsgUnderConstruction); break;
     }

@@ -49,6 +49,8 @@ public:
     void showDetail(const QPoint& globalPos);
 
 private:
+    // The removers of the batches other units own, handed to the deletion router.
+    static ledger::BatchRemovers removers();
     // The row's business type and the key the type is kept by (BatchNo, SpeciID or
     // GoodsBatchID; in the business style the GoodsBatchID column carries it).
     int rowType() const;
