@@ -6,6 +6,7 @@
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
 #include "store/AmountInput.h"
+#include "store/forms/GridPrint.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -50,6 +51,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     dtBusiDate_->setCalendarPopup(true);
     auto* btnToday = new QPushButton(QStringLiteral("今天"), this);
     btnToday->setObjectName(QStringLiteral("btnToday"));
+    btnToday->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(btnToday, &QPushButton::clicked, this,
             [this] { dtBusiDate_->setDateTime(store::Moment::now().toEditable()); });
     cbFinaID_ = new QComboBox(this);
@@ -75,19 +77,19 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
                            QAbstractItemView::AnyKeyPressed);
     connect(grid_, &QTableWidget::cellChanged, this, &TGoodsBatchForm::onItemChanged);
 
-    lbSumBal_ = new QLabel(this);
-    lbSumBal_->setObjectName(QStringLiteral("lbSumBal"));
-    lbPay_ = new QLabel(this);
-    lbPay_->setObjectName(QStringLiteral("lbPay"));
+    auto named = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    lbSumBal_ = named("lbSumBal");
+    lbPay_ = named("lbPay");
     editGoodsBal_ = new QLineEdit(this);
     editGoodsBal_->setObjectName(QStringLiteral("editGoodsBal"));
     editGoodsBal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbOccur_ = new QLabel(this);
-    lbOccur_->setObjectName(QStringLiteral("lbOccur"));
-    lbOccurBal_ = new QLabel(this);
-    lbOccurBal_->setObjectName(QStringLiteral("lbOccurBal"));
-    lbTip_ = new QLabel(this);
-    lbTip_->setObjectName(QStringLiteral("lbTip"));
+    lbOccur_ = named("lbOccur");
+    lbOccurBal_ = named("lbOccurBal");
+    lbTip_ = named("lbTip");
 
     auto button = [this](const char* caption, const char* name, auto slot) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -95,16 +97,14 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    auto* btnAdd = button("增加(&I)", "btnAdd", [this] { appendLine(); });
+    button("增加(&I)", "btnAdd", [this] { appendLine(); });
     btnDelete_ = button("删除(&D)", "btnDelete", [this] { deleteCurrentLine(); });
-    auto* btnOk = button("确定", "btnOk", [this] { save(); });
-    auto* btnCancel = button("取消", "btnCancel", [this] {
+    btnPrint_ = button("打印单据", "btnPrint", [this] { printBill(); });
+    button("确定", "btnOk", [this] { save(); });
+    button("取消", "btnCancel", [this] {
         hide();
         Q_EMIT finished();
     });
-    Q_UNUSED(btnOk);
-    Q_UNUSED(btnCancel);
-    Q_UNUSED(btnAdd);
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("发生日期:"), this), 0, 0);
@@ -132,7 +132,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lbTip_);
     buttons->addStretch();
-    for (const char* name : {"btnAdd", "btnDelete", "btnOk", "btnCancel"})
+    for (const char* name : {"btnPrint", "btnAdd", "btnDelete", "btnOk", "btnCancel"})
         buttons->addWidget(findChild<QPushButton*>(QString::fromLatin1(name)));
 
     auto* layout = new QVBoxLayout(this);
@@ -190,6 +190,7 @@ void TGoodsBatchForm::buildAccounts() {
 
 bool TGoodsBatchForm::openNew(BillKind kind) {
     draft_ = newBillDraft(kind);
+    lastSaved_ = 0;
     savedTotal_ = savedLinesAmount_ = savedOccur_ = Money();
     lbTip_->clear();
     showDraft();
@@ -225,6 +226,7 @@ void TGoodsBatchForm::showDraft() {
     lbOccur_->setText(savedOccur_ > Money() ? QStringLiteral("已收取:") : QStringLiteral("已支付:"));
     lbOccurBal_->setText(store::editableAmount(savedOccur_ < Money() ? -savedOccur_ : savedOccur_));
     lbOccur_->setVisible(!draft_.isNew());
+    btnPrint_->setEnabled(!draft_.isNew() || lastSaved_ > 0);
     lbOccurBal_->setVisible(!draft_.isNew());
     {
         const QSignalBlocker block(grid_);
@@ -362,8 +364,6 @@ void TGoodsBatchForm::lookUp(int row, const QString& text) {
     }
     restore();
     pickerRow_ = row;
-    const QRect cell = grid_->visualItemRect(grid_->item(row, ColNo));
-    Q_UNUSED(cell);
     picker()->open(grid_, text);
 }
 
@@ -390,39 +390,33 @@ void TGoodsBatchForm::takeGoods(int row, int goodsId) {
         updateTotal();
         return;
     }
-    BillLine line;
+    BillLine line = lineOf(row);
     line.goodsId = goodsId;
-    line.quantity = Money::fromUnits(grid_->item(row, ColQty)->data(kValueRole).toLongLong());
     if (line.quantity.isZero())
         line.quantity = Money::fromUnits(Money::kScale);
-    line.discount = Money::fromUnits(grid_->item(row, ColDiscount)->data(kValueRole).toLongLong());
     line.price = proposedPrice(env_.db, draft_.kind, goodsId);
     setLine(row, line);
     updateTotal();
     editLater(row, ColQty);
 }
 
+BillLine TGoodsBatchForm::lineOf(int row) const {
+    auto units = [this, row](int column) {
+        return Money::fromUnits(grid_->item(row, column)->data(kValueRole).toLongLong());
+    };
+    return {goodsOf(row), units(ColQty), units(ColPrice), units(ColDiscount)};
+}
+
 void TGoodsBatchForm::updateAmount(int row) {
-    BillLine l;
-    l.goodsId = goodsOf(row);
-    l.quantity = Money::fromUnits(grid_->item(row, ColQty)->data(kValueRole).toLongLong());
-    l.price = Money::fromUnits(grid_->item(row, ColPrice)->data(kValueRole).toLongLong());
-    l.discount = Money::fromUnits(grid_->item(row, ColDiscount)->data(kValueRole).toLongLong());
-    const std::optional<Money> amount = lineAmount(l);
+    const std::optional<Money> amount = lineAmount(lineOf(row));
     const QScopedValueRollback<bool> guard(filling_, true);
     grid_->item(row, ColAmt)->setText(amount ? store::editableAmount(*amount) : QStringLiteral("—"));
 }
 
 Money TGoodsBatchForm::shownTotal() const {
     Money sum;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        BillLine l;
-        l.goodsId = goodsOf(r);
-        l.quantity = Money::fromUnits(grid_->item(r, ColQty)->data(kValueRole).toLongLong());
-        l.price = Money::fromUnits(grid_->item(r, ColPrice)->data(kValueRole).toLongLong());
-        l.discount = Money::fromUnits(grid_->item(r, ColDiscount)->data(kValueRole).toLongLong());
-        sum += lineAmount(l).value_or(Money());
-    }
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        sum += lineAmount(lineOf(r)).value_or(Money());
     return savedTotal_ + (sum - savedLinesAmount_);
 }
 
@@ -441,14 +435,8 @@ std::optional<BillDraft> TGoodsBatchForm::gather() {
     d.busiDate = store::Moment::fromEditable(dtBusiDate_->dateTime());
     d.memo = edMemo_->text();
     d.lines.clear();
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        BillLine l;
-        l.goodsId = goodsOf(r);
-        l.quantity = Money::fromUnits(grid_->item(r, ColQty)->data(kValueRole).toLongLong());
-        l.price = Money::fromUnits(grid_->item(r, ColPrice)->data(kValueRole).toLongLong());
-        l.discount = Money::fromUnits(grid_->item(r, ColDiscount)->data(kValueRole).toLongLong());
-        d.lines << l;
-    }
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        d.lines << lineOf(r);
     const store::AmountRules rules = billPaymentRules(d.kind);
     const store::ParsedAmount paid = store::parseAmount(editGoodsBal_->text(), rules);
     if (paid.problem == store::AmountProblem::Empty) {
@@ -461,6 +449,17 @@ std::optional<BillDraft> TGoodsBatchForm::gather() {
         d.paidNow = paid.value;
     }
     return d;
+}
+
+int TGoodsBatchForm::billToPrint() const { return draft_.isNew() ? lastSaved_ : draft_.goodsBatchId; }
+
+void TGoodsBatchForm::printBill() {
+    const std::optional<store::PrintDocument> doc = billPrintDocument(env_.db, billToPrint());
+    if (!doc) {
+        env_.prompts.warn(kMsgBillGone);
+        return;
+    }
+    store::previewPrintDocument(this, *doc, this);
 }
 
 bool TGoodsBatchForm::save() {
@@ -487,6 +486,8 @@ bool TGoodsBatchForm::save() {
     }
     if (d->isNew()) {
         openNew(d->kind);
+        lastSaved_ = r.key;
+        btnPrint_->setEnabled(true);
         lbTip_->setText(kTipBillSaved);
         return true;
     }
