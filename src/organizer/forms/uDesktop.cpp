@@ -240,10 +240,10 @@ QWidget* TDesktopForm::makeReminderPage() {
     warnGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     warnGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     warnGrid_->model()->setDatabase(db_);
-    warnGrid_->model()->setTextHook([](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns().at(column).field != QLatin1String("WarnTime"))
+    warnGrid_->model()->setTextHook([](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        if (column.field != QLatin1String("WarnTime"))
             return {};
-        const Moment when = Moment::fromStored(m.value(row, QStringLiteral("WarnTime")));
+        const Moment when = Moment::fromStored(row.value(QStringLiteral("WarnTime")));
         return when.isNull() ? QString() : when.time().toString(QStringLiteral("HH:mm"));
     });
     warnGrid_->model()->setCellHook([](const store::GridModel& m, int row, int column, int role) -> QVariant {
