@@ -124,7 +124,7 @@ TEST_F(ConfigStoreTest, ProtectStoredSecretsKeepsEmptySecretsEmpty) {
 }
 
 TEST_F(ConfigStoreTest, BusiDateAndAppVerAreWritten) {
-    writeBusiDate(db(), QDateTime(QDate(2024, 2, 29), QTime(8, 30, 5)));
+    writeBusiDate(db(), Moment::of(QDate(2024, 2, 29), QTime(8, 30, 5)));
     writeAppVer(db(), QStringLiteral("2.2.0.4"));
     const SysConfig cfg = readSysConfig(db());
     EXPECT_EQ(cfg.busiDate.toString(), QStringLiteral("2024-02-29 08:30:05"));
