@@ -150,9 +150,9 @@ int main(int argc, char** argv) {
         tavenor::store::installGridOutput(window.prompts());
         const tavenor::app::LedgerWindows ledgerWindows = tavenor::app::installLedgerPages(window, dm);
         tavenor::app::installJournalPage(window, dm, &ledgerWindows);
-        tavenor::app::installQueryPage(window, dm, &ledgerWindows);
+        const tavenor::app::GoodsWindows goodsWindows = tavenor::app::installGoodsPages(window, dm, &dm.hub());
+        tavenor::app::installQueryPage(window, dm, &ledgerWindows, &goodsWindows);
         tavenor::app::installDiaryPage(window, dm, dm.hub());
-        tavenor::app::installGoodsPages(window, dm, &dm.hub());
         tavenor::app::installInvestPages(window, dm, ledgerWindows);
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,

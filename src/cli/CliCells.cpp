@@ -19,6 +19,13 @@ QString plainCell(const QVariant& value, const store::GridColumn& column) {
     return oneLine(value.toString());
 }
 
+const store::GridColumn* sortableColumn(const QList<store::GridColumn>& columns, const QString& name) {
+    for (const store::GridColumn& c : columns)
+        if (c.sortable && (c.field.compare(name, Qt::CaseInsensitive) == 0 || c.title == name))
+            return &c;
+    return nullptr;
+}
+
 std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, const QStringList& known) {
     QHash<QString, QString> found;
     for (int i = 0; i < args.size(); i += 2) {

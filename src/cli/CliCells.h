@@ -18,6 +18,10 @@ QString oneLine(QString text);
 // other values on one line, null empty.
 QString plainCell(const QVariant& value, const store::GridColumn& column);
 
+// The sortable column a "--sort COLUMN" names by its field (any case) or its title; nullptr when
+// there is none.
+const store::GridColumn* sortableColumn(const QList<store::GridColumn>& columns, const QString& name);
+
 // The options of a command as "--name value" pairs; nullopt when an option lacks its value or
 // is not one of `known`.
 std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, const QStringList& known);

@@ -279,6 +279,10 @@ const QList<CliCommand>& cliCommands() {
          cmdGoods},
         {"stock", "stock [--type CODE | --search T] [--costing] [--out FILE]   the stock of a type's whole subtree",
          cmdStock},
+        {"goods-query", "goods-query moves|sales [--from D --to D] [--suppliers | --customers | --counterpart-type 0|31|32\n"
+                        "                       | --counterpart ID] [--goods-type TYPEROWID | --goods ID] [--sort COLUMN[:desc]]\n"
+                        "                       [--out FILE]   库存变动查询 or 商品销售分析: the rows, then the totals",
+         cmdGoodsQuery},
         {"export-plain", "export-plain OUT     a plain SQLite copy of the data file for other tools",
          cmdExportPlain},
         {"backup", "backup OUT           a consistent copy of the data file in stored form (it may be open)",

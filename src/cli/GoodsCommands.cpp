@@ -3,7 +3,9 @@
 #include "CliCells.h"
 #include "ExportCommands.h"
 
+#include "ledger/BusinessTypes.h"
 #include "ledger/LedgerText.h"
+#include "reports/AccountQueries.h"
 #include "store/Database.h"
 #include "store/GridModel.h"
 #include "store/PickLists.h"
@@ -11,6 +13,7 @@
 #include "trade/Goods.h"
 #include "trade/GoodsQueries.h"
 #include "trade/GoodsTypes.h"
+#include "trade/StockQueries.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -389,6 +392,128 @@ int cmdStock(CliContext& ctx) {
         printList(ctx, db, s, pick(stockColumns(), fields), outFile, QStringLiteral("商品库存信息"));
     store::closeDatabase(db);
     return status;
+}
+
+int cmdGoodsQuery(CliContext& ctx) {
+    static const char* kUsage =
+        "goods-query moves|sales [--from D --to D] [--suppliers | --customers | --counterpart-type 0|31|32 |\n"
+        "       --counterpart FINAID] [--goods-type TYPEROWID | --goods GOODSID] [--sort COLUMN[:desc]] [--out FILE]";
+    QStringList args = ctx.args;
+    const QString outFile = takeOutOption(args);
+    const Args a = parseArgs(args, {QStringLiteral("--suppliers"), QStringLiteral("--customers")});
+    const QStringList known{"--from", "--to", "--suppliers", "--customers", "--counterpart-type", "--counterpart",
+                            "--goods-type", "--goods", "--sort"};
+    const bool moves = a.words == QStringList{QStringLiteral("moves")};
+    if (!a.problem.isEmpty() || (!moves && a.words != QStringList{QStringLiteral("sales")}))
+        return usage(ctx, kUsage);
+    for (auto it = a.options.cbegin(); it != a.options.cend(); ++it)
+        if (!known.contains(it.key()))
+            return refuse(ctx, QStringLiteral("未知的选项：%1").arg(it.key()));
+
+    GoodsQueryFilter f;
+    // The period: this month unless given.
+    const QDate today = QDate::currentDate();
+    f.from = QDate(today.year(), today.month(), 1);
+    f.to = f.from.addMonths(1).addDays(-1);
+    for (auto [option, day] : {std::pair{"--from", &f.from}, std::pair{"--to", &f.to}})
+        if (a.has(option)) {
+            *day = QDate::fromString(a.value(option), Qt::ISODate);
+            if (!day->isValid())
+                return refuse(ctx, kMsgCliBadDay.arg(a.value(option)));
+        }
+    int counterpartOptions = 0;
+    for (const char* option : {"--suppliers", "--customers", "--counterpart-type", "--counterpart"})
+        counterpartOptions += a.has(option) ? 1 : 0;
+    if (counterpartOptions > 1)
+        return refuse(ctx, QStringLiteral("--suppliers、--customers、--counterpart-type、--counterpart 只能选一种"));
+    if (a.has("--goods-type") && a.has("--goods"))
+        return refuse(ctx, QStringLiteral("--goods-type 与 --goods 只能选一种"));
+    auto number = [&](const char* option, qint64* value) {
+        bool ok = false;
+        *value = a.value(option).toLongLong(&ok);
+        return ok;
+    };
+    qint64 id = 0;
+    if (a.has("--suppliers")) {
+        f.scope = CounterpartScope::Suppliers;
+    } else if (a.has("--customers")) {
+        f.scope = CounterpartScope::Customers;
+    } else if (a.has("--counterpart-type")) {
+        if (!number("--counterpart-type", &id) || !QList<qint64>{0, 31, 32}.contains(id))
+            return refuse(ctx, QStringLiteral("往来单位类型应为 0、31 或 32"));
+        f.scope = CounterpartScope::Chosen;
+        f.counterpart = {kCounterpartType, int(id)};
+    } else if (a.has("--counterpart")) {
+        if (!number("--counterpart", &id))
+            return refuse(ctx, QStringLiteral("往来单位应为账户编号（FinaID）"));
+        f.scope = CounterpartScope::Chosen;
+        f.counterpart = {kCounterpartAccount, int(id)};
+    }
+    if (a.has("--goods-type")) {
+        if (!number("--goods-type", &id))
+            return refuse(ctx, QStringLiteral("商品分类应为分类的行号（ID）"));
+        f.goods = {GoodsChoice::Kind::Type, id};
+    } else if (a.has("--goods")) {
+        if (!number("--goods", &id))
+            return refuse(ctx, QStringLiteral("商品应为商品编号（GoodsID）"));
+        f.goods = {GoodsChoice::Kind::Goods, id};
+    }
+    const QList<store::GridColumn> columns = moves ? stockMovesColumns() : salesAnalysisColumns();
+    store::SortOrder sort;
+    if (a.has("--sort")) {
+        const QString v = a.value("--sort");
+        const QString direction = v.section(QLatin1Char(':'), 1);
+        const store::GridColumn* sorted = sortableColumn(columns, v.section(QLatin1Char(':'), 0, 0));
+        if (!sorted || !(direction.isEmpty() || direction == QLatin1String("desc") || direction == QLatin1String("asc")))
+            return refuse(ctx, QStringLiteral("不能按此列排序：%1").arg(v));
+        sort = {sorted->field, direction == QLatin1String("desc")};
+    }
+
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
+    auto done = [&](int status) {
+        store::closeDatabase(db);
+        return status;
+    };
+    const QString refusal = goodsQueryRefusal(db, f);
+    if (!refusal.isEmpty())
+        return done(refuse(ctx, refusal));
+    store::GridStatement s = moves ? stockMovesStatement(db, f) : salesAnalysisStatement(db, f);
+    if (!sort.field.isEmpty())
+        s.sort = sort;
+    const QString caption = moves ? kStockMovesCaption : kSalesAnalysisCaption;
+    store::GridModel model;
+    model.setDatabase(db);
+    model.setColumns(columns);
+    model.setTextHook(reports::businessTypeTextHook());
+    model.setTotalsRule(goodsQueryTotalsRule());
+    model.setStatement(s);
+    if (!outFile.isEmpty()) {
+        // The file the tab's "导出" writes: the shown columns, the business as its text.
+        store::GridRowSource rows(model, store::visibleColumns(columns));
+        return done(writeRowsTo(ctx, rows, outFile, caption));
+    }
+    QStringList header;
+    for (const store::GridColumn& c : columns)
+        header << c.title;
+    ctx.out << header.join(QLatin1Char('\t')) << '\n';
+    {
+        QSqlQuery q = store::exec(db, s.selectAllSql(), s.binds);
+        while (q.next()) {
+            QStringList cells;
+            for (const store::GridColumn& c : columns) {
+                const QVariant v = q.value(c.field);
+                if (c.field == QLatin1String("FinaItemType"))
+                    cells << ledger::businessTypeText(v.toInt());
+                else if (c.field == QLatin1String("SaleProfit"))
+                    cells << QString::number(v.toDouble(), 'f', 4);
+                else
+                    cells << cell(v, c);
+            }
+            ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+        }
+    }
+    ctx.out << goodsQueryTotalsText(goodsQueryTotals(model.totalsGroups())) << '\n';
+    return done(0);
 }
 
 } // namespace tavenor::cli

@@ -22,5 +22,13 @@ int cmdGoodsDelete(CliContext& ctx);
 int cmdGoods(CliContext& ctx);
 // stock [--type CODE | --search T] [--costing] [--out FILE]
 int cmdStock(CliContext& ctx);
+// goods-query moves|sales [--from D --to D] [--suppliers | --customers | --counterpart-type 0|31|32 |
+//   --counterpart FINAID] [--goods-type TYPEROWID | --goods GOODSID] [--sort COLUMN[:desc]] [--out FILE]
+// The rows of 库存变动查询 or 商品销售分析 (a header of titles, then tab-separated rows: 业务 as
+// text, 日期 YYYY-MM-DD, quantities and amounts exact, 总利润 to four decimals), then the totals
+// label; the current month by default. With --out the rows go to FILE as the tab's "导出"
+// writes them. Two counterpart or two goods options, an unknown type row, goods or account, or
+// a date that is not a date: a message and exit 2.
+int cmdGoodsQuery(CliContext& ctx);
 
 } // namespace tavenor::cli

@@ -107,12 +107,10 @@ int cmdJournal(CliContext& ctx) {
     const QList<store::GridColumn> columns = journalColumns(style);
     store::GridStatement s = journalStatement(style, f, QDate::currentDate());
     if (!sort.isEmpty()) {
-        const auto it = std::find_if(columns.begin(), columns.end(), [&](const store::GridColumn& c) {
-            return c.field.compare(sort, Qt::CaseInsensitive) == 0 || c.title == sort;
-        });
-        if (it == columns.end() || !it->sortable)
+        const store::GridColumn* sorted = sortableColumn(columns, sort);
+        if (!sorted)
             return refuse(QStringLiteral("不能按此列排序：%1").arg(sort));
-        s.sort = {it->field, descending};
+        s.sort = {sorted->field, descending};
     }
 
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);

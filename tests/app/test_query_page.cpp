@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -123,6 +124,25 @@ private Q_SLOTS:
         }
     }
 
+    // The goods queries: their side-bar items show the tab and run nothing; "查询" runs it.
+    void goodsQueryItemsShowTheirTabOnly() {
+        login();
+        QVERIFY(window_->showPage(3));
+        for (const auto& [action, position, name] :
+             {std::tuple{"GoodsQueryStockAction", 12, "tabGoodsQueryStock"},
+              std::tuple{"GoodsQuerySaleAction", 13, "tabGoodsQuerySale"}}) {
+            QVERIFY(window_->navPage(3)->selectItem(QString::fromLatin1(action)));
+            QCOMPARE(page_->tabs()->currentIndex(), position);
+            QCOMPARE(page_->tabs()->currentWidget()->objectName(), QString::fromLatin1(name));
+            auto* tab = qobject_cast<reports::TQueryTab*>(page_->tab(position));
+            QVERIFY(tab && !tab->isOpen());
+        }
+        QCOMPARE(page_->tabs()->tabText(12), QStringLiteral("库存变动查询"));
+        QCOMPARE(page_->tabs()->tabText(13), QStringLiteral("商品销售分析"));
+        page_->tab(13)->findChild<QPushButton*>(QStringLiteral("btnqry10"))->click();
+        QVERIFY(qobject_cast<reports::TQueryTab*>(page_->tab(13))->isOpen());
+    }
+
     void replacingATabKeepsThePositions() {
         auto* tab = new QLabel(QStringLiteral("again"));
         QVERIFY(page_->setTab(6, tab, QStringLiteral("收支科目统计")));
@@ -130,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(page_->tabs()->count(), reports::TQueryPage::kTabCount);
         QCOMPARE(page_->tabs()->tabText(6), QStringLiteral("收支科目统计"));
         QLabel outside;
-        QVERIFY(!page_->setTab(12, &outside, QString()));
+        QVERIFY(!page_->setTab(14, &outside, QString()));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "QueryPage.h"
 
+#include "GoodsPages.h"
 #include "LedgerPages.h"
 #include "reports/forms/uQueryAccount.h"
 #include "reports/forms/uQueryBusiness.h"
@@ -11,6 +12,7 @@
 #include "reports/forms/uStatDistribution.h"
 #include "reports/forms/uStatItem.h"
 #include "reports/forms/uStatPeriod.h"
+#include "trade/forms/uGoodsQuery.h"
 #include "uBasePage.h"
 #include "WindowEnv.h"
 #include "uMain.h"
@@ -24,7 +26,7 @@ namespace tavenor::app {
 namespace {
 
 constexpr int kQueryPage = 3;
-const QStringList kQueryGroups{QStringLiteral("账户查询"), QStringLiteral("统计分析")};
+const QStringList kQueryGroups{QStringLiteral("账户查询"), QStringLiteral("统计分析"), QStringLiteral("商品查询")};
 
 // The query page as the page of the page frame: every visit runs the page's visit hooks, every
 // side-bar item chooses its tab.
@@ -57,7 +59,8 @@ private:
 
 } // namespace
 
-reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledgerWindows) {
+reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWindows* ledgerWindows,
+                                      const GoodsWindows* goodsWindows) {
     auto* page = new reports::TQueryPage(&dm.loggedIn);
     TNavPage* nav = window.navPage(kQueryPage);
     auto* host = new TQueryHost(page, nav);
@@ -67,12 +70,14 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWin
             for (const NavItem& item : g.items)
                 window.setItemPage(item.action, [host](QWidget*) { return host; });
 
-    // The query and statistics tabs at their places: each is shown and run from its side-bar
-    // entry, and refills its account lists at every visit (the data module keeps the lists
+    // The query and statistics tabs at their places: each is shown and (but for the goods queries)
+    // run from its side-bar entry, and refills its account lists at every visit (the data module keeps the lists
     // current; the hub runs an open result again when the books change).
     const reports::TStatEnv env = statEnvOf(window, dm);
+    ledger::TFinaInfoSelectForm* accountPicker = ledgerWindows ? ledgerWindows->finaInfoSelect : nullptr;
+    trade::TGoodsInfoSelectForm* goodsPicker = goodsWindows ? goodsWindows->goodsSelect : nullptr;
     const std::pair<int, reports::TStatTab*> statTabs[] = {
-        {0, new reports::TQueryAccountTab(env, ledgerWindows ? ledgerWindows->finaInfoSelect : nullptr)},
+        {0, new reports::TQueryAccountTab(env, accountPicker)},
         {1, new reports::TQueryItemTab(env)},
         {2, new reports::TQueryBusinessTab(env)},
         {3, new reports::TQueryHistoryTab(env)},
@@ -84,6 +89,8 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWin
         {9, new reports::TStatDistributionTab(env, reports::StatKind::Expense)},
         {10, new reports::TStatPeriodTab(env, true)},
         {11, new reports::TStatPeriodTab(env, false)},
+        {12, new trade::TGoodsQueryTab(env, trade::GoodsQueryKind::StockMoves, accountPicker, goodsPicker)},
+        {13, new trade::TGoodsQueryTab(env, trade::GoodsQueryKind::SalesAnalysis, accountPicker, goodsPicker)},
     };
     for (const auto& [position, created] : statTabs) {
         page->setTab(position, created, created->caption());
@@ -98,6 +105,9 @@ reports::TQueryPage* installQueryPage(TfrmMain& window, TDM& dm, const LedgerWin
                 tab->enterPage();
         });
     }
+    // The goods queries only show their tab: they run from "查询" or a period of "日期".
+    for (int position : {12, 13})
+        page->setSideBarEntry(page->tabs()->tabText(position), position, {});
     return page;
 }
 

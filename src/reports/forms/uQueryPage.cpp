@@ -9,13 +9,14 @@ namespace tavenor::reports {
 
 namespace {
 
-// Captions of the twelve positions, as the side bar names them.
+// Captions of the fourteen positions, as the side bar names them.
 const QStringList& tabCaptions() {
     static const QStringList captions{
         QStringLiteral("账户变动查询"), QStringLiteral("指定科目查询"), QStringLiteral("按业务查询"),
         QStringLiteral("历史交易查询"), QStringLiteral("当月余额变化"), QStringLiteral("当年余额变化"),
         QStringLiteral("收支科目统计"), QStringLiteral("收支对比分析"), QStringLiteral("收入分配分析"),
-        QStringLiteral("支出分配分析"), QStringLiteral("月份收支统计"), QStringLiteral("年度收支统计")};
+        QStringLiteral("支出分配分析"), QStringLiteral("月份收支统计"), QStringLiteral("年度收支统计"),
+        QStringLiteral("库存变动查询"), QStringLiteral("商品销售分析")};
     return captions;
 }
 

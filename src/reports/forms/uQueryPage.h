@@ -1,8 +1,8 @@
 #pragma once
-// TQueryPage: the 查询统计 page's content, the tab control `pgQuery` with twelve tabs. Tabs 0–3
-// are the account queries, 4–11 the statistics. Each position holds a placeholder until its
-// tab is plugged in with setTab(); the tab bar itself is hidden, the page's side bar (the main
-// window's groups "账户查询" and "统计分析") chooses the tab.
+// TQueryPage: the 查询统计 page's content, the tab control `pgQuery` with fourteen tabs. Tabs 0–3
+// are the account queries, 4–11 the statistics, 12 and 13 the goods queries. Each position holds
+// a placeholder until its tab is plugged in with setTab(); the tab bar itself is hidden, the
+// page's side bar (the main window's groups "账户查询", "统计分析" and "商品查询") chooses the tab.
 //
 // Plugging a tab in:
 //   page.setTab(6, myTab, QStringLiteral("收支科目统计"));
@@ -27,14 +27,14 @@ namespace tavenor::reports {
 class TQueryPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTabCount = 12;
+    static constexpr int kTabCount = 14;
     static constexpr int kFirstStatTab = 4;
 
     // `loggedIn` is the flag of the open working face (nullptr: never logged in).
     explicit TQueryPage(const bool* loggedIn, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return pgQuery_; }
-    // Puts `tab` at `position` (0..11) in place of what was there, captioned `caption`; the page
+    // Puts `tab` at `position` (0..13) in place of what was there, captioned `caption`; the page
     // takes ownership and deletes the widget it replaces. Positions out of range are refused.
     bool setTab(int position, QWidget* tab, const QString& caption);
     QWidget* tab(int position) const;

@@ -22,7 +22,8 @@ QColor cellColour(CellColour colour) {
     return {};
 }
 
-TQueryTab::TQueryTab(TQueryEnv env, const QString& caption, QWidget* parent) : TStatTab(env, caption, parent) {}
+TQueryTab::TQueryTab(TQueryEnv env, const QString& caption, QWidget* parent, store::DataKinds heard)
+    : TStatTab(env, caption, parent, heard) {}
 
 void TQueryTab::runQuery() {
     if (!loggedIn())

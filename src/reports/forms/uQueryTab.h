@@ -28,7 +28,7 @@ QColor cellColour(CellColour colour);
 class TQueryTab : public TStatTab {
     Q_OBJECT
 public:
-    TQueryTab(TQueryEnv env, const QString& caption, QWidget* parent);
+    TQueryTab(TQueryEnv env, const QString& caption, QWidget* parent, store::DataKinds heard = kBooksData);
 
     // The query button: runs the statement; nothing before login.
     void runQuery();

@@ -21,14 +21,11 @@
 
 namespace tavenor::reports {
 
-TStatTab::TStatTab(TStatEnv env, const QString& caption, QWidget* parent)
+TStatTab::TStatTab(TStatEnv env, const QString& caption, QWidget* parent, store::DataKinds heard)
     : QWidget(parent), env_(env), caption_(caption) {
     setWindowTitle(caption);
     if (env_.hub)
-        env_.hub->subscribe(this,
-                            store::DataKind::Batches | store::DataKind::Accounts | store::DataKind::Items |
-                                store::DataKind::Currencies,
-                            [this](const store::DataChange&) { booksChanged(); });
+        env_.hub->subscribe(this, heard, [this](const store::DataChange&) { booksChanged(); });
 }
 
 bool TStatTab::isOpen() const { return grid_ && grid_->model()->isOpen(); }
@@ -72,7 +69,8 @@ store::DataGrid* TStatTab::makeGrid(const char* name, const QList<store::GridCol
     return grid;
 }
 
-QHBoxLayout* TStatTab::makeDateRange(const char* startName, const char* endName, QAbstractButton* query) {
+QHBoxLayout* TStatTab::makeDateRange(const char* startName, const char* endName, QAbstractButton* query,
+                                     const char* menuName) {
     auto dateEdit = [this](const char* name) {
         auto* d = new QDateEdit(this);
         d->setObjectName(QString::fromLatin1(name));
@@ -87,7 +85,7 @@ QHBoxLayout* TStatTab::makeDateRange(const char* startName, const char* endName,
     dtEnd_ = dateEdit(endName);
     dtEnd_->setDate(first.addMonths(1).addDays(-1));
     auto* menuButton = new QToolButton(this);
-    menuButton->setObjectName(QStringLiteral("btnDateMenu"));
+    menuButton->setObjectName(QString::fromLatin1(menuName));
     TDateMenu* menu = env_.dateMenu;
     if (!menu)
         menu = ownMenu_ = new TDateMenu(this);

@@ -45,6 +45,11 @@ struct TStatEnv {
     store::ChangeHub* hub = nullptr; // an open result runs again when the books change
 };
 
+// What the finance statistics and queries read: batches, accounts, items, currencies.
+inline constexpr store::DataKinds kBooksData = store::DataKinds::fromInt(
+    quint32(store::DataKind::Batches) | quint32(store::DataKind::Accounts) | quint32(store::DataKind::Items) |
+    quint32(store::DataKind::Currencies));
+
 // The captions of a mode link: in table mode it offers the chart, in chart mode the table.
 inline const QString kToChartCaption = QStringLiteral("切换到“图形分析模式”>>");
 inline const QString kToTableCaption = QStringLiteral("<<切换到“表格分析模式”");
@@ -52,7 +57,8 @@ inline const QString kToTableCaption = QStringLiteral("<<切换到“表格分�
 class TStatTab : public QWidget {
     Q_OBJECT
 public:
-    TStatTab(TStatEnv env, const QString& caption, QWidget* parent);
+    // `heard`: the kinds of change that run an open result again.
+    TStatTab(TStatEnv env, const QString& caption, QWidget* parent, store::DataKinds heard = kBooksData);
 
     const QString& caption() const { return caption_; }
     store::DataGrid* grid() const { return grid_; }
@@ -79,8 +85,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     store::DataGrid* makeGrid(const char* name, const QList<store::GridColumn>& columns);
     // Two date edits starting on the first and the last day of the current month, with a "日期"
-    // menu button bound to them and to `query`.
-    QHBoxLayout* makeDateRange(const char* startName, const char* endName, QAbstractButton* query);
+    // menu button (named `menuName`) bound to them and to `query`.
+    QHBoxLayout* makeDateRange(const char* startName, const char* endName, QAbstractButton* query,
+                               const char* menuName = "btnDateMenu");
     // The buttons "导出" and "打印" of the grid.
     void addOutputButtons(QHBoxLayout* row);
     // " 从2025-03-01到2025-03-31"
