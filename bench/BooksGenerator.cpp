@@ -490,6 +490,193 @@ std::int64_t writeDiaryNotes(const QSqlDatabase& db, Random& random, const QDate
     return notes;
 }
 
+// The shop: types, goods with their stock rows, and bills in date order (see the header).
+class ShopWriter {
+public:
+    ShopWriter(const QSqlDatabase& db, Random& random)
+        : db_(db), handle_(store::nativeHandle(db)), random_(random),
+          type_(handle_, "INSERT INTO dGoodsType(GoodsTypeNo, GoodsTypeName, pGoodsTypeNo, [Level], Remark, RecNo) "
+                         "VALUES(?,?,?,?,'',?)"),
+          goods_(handle_, "INSERT INTO dGoodsInfo(GoodsNo, GoodsName, CodePY, Place, Specifi, Unit, Unit2, UnitTran, "
+                          "TypeNo, Barcode, GoodsLevel, Material, Color, Weight, CorpNo, SupplyName, PriceInRef, "
+                          "PriceOutRef, PriceOutBatchRef, PriceOutMemberRef, Remark, GoodsID) "
+                          "VALUES(?,?,'','',?,'个','箱',0,?,?,'','','',0,'','',?,?,0,0,'',?)"),
+          stock_(handle_, "INSERT INTO dGoodsStock(Num, NumInAll, NumOutAll, PriceInNew, PriceOutNew, AmtInAll, "
+                          "AmtOutAll, PriceCompute, StallNo, GoodsID, SaleProfit) VALUES(?,?,?,?,?,?,?,?,'',?,?)"),
+          bill_(handle_, "INSERT INTO tGoodsBatch(GoodsBatchID, BatchName, BusiDate, FinaItemType, GoodsBal, "
+                         "OccurBal, MyMemo, OccurDate, FinaID, CurType, CorpFinaID) VALUES(?,?,?,?,?,?,'',?,?,0,?)"),
+          line_(handle_, "INSERT INTO tGoodsDetail(GoodsBatchID, GoodsID, OccurNum, Price, Discount, Amt, RecNo) "
+                         "VALUES(?,?,?,?,100,?,?)") {
+        auto ids = [&](const char* where) {
+            std::vector<std::int64_t> out;
+            QSqlQuery q = store::exec(db, QStringLiteral("SELECT FinaID FROM dFinaInfo WHERE %1 ORDER BY FinaID")
+                                              .arg(QLatin1String(where)));
+            while (q.next())
+                out.push_back(q.value(0).toLongLong());
+            return out;
+        };
+        customers_ = ids("FinaTypeID = 31");
+        suppliers_ = ids("FinaTypeID = 32");
+        const std::vector<std::int64_t> cash = ids("FinaTypeID = 1");
+        settle_ = cash.empty() ? 0 : cash.front();
+    }
+
+    int writeCatalogue(int goodsCount) {
+        store::exec(db_, QStringLiteral("INSERT INTO dGoodsType(GoodsTypeNo, GoodsTypeName, pGoodsTypeNo, [Level], "
+                                        "Remark, RecNo) VALUES('', '所有分类', '', 0, '', 0)"));
+        static const char* const kinds[] = {"食品", "饮料", "日用", "文具", "五金", "服装", "家电", "玩具", "药品", "粮油"};
+        static const char* const syllables[] = {"苹", "果", "汁", "橙", "香", "蕉", "牛", "奶", "面", "包", "饼",
+                                                "干", "可", "乐", "茶", "米", "油", "盐", "糖", "蛋", "巾", "皂"};
+        std::vector<QByteArray> leaves;
+        int types = 0;
+        for (int i = 1; i <= 50; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02d", i);
+            const QByteArray name = QByteArray(kinds[(i - 1) % 10]) + QByteArray::number(i);
+            type_.bind(1, code).bind(2, name).bind(3, "").bind(4, std::int64_t(1)).bind(5, std::int64_t(i)).run();
+            ++types;
+            for (int j = 1; j <= 20; ++j) {
+                char child[8];
+                std::snprintf(child, sizeof child, "%02d%02d", i, j);
+                type_.bind(1, child)
+                    .bind(2, name + "-" + QByteArray::number(j))
+                    .bind(3, code)
+                    .bind(4, std::int64_t(2))
+                    .bind(5, std::int64_t(j))
+                    .run();
+                leaves.emplace_back(child);
+                ++types;
+            }
+        }
+        const std::int64_t firstId = store::nextId(db_, QStringLiteral("GoodsID"));
+        for (int g = 0; g < goodsCount; ++g) {
+            Goods goods;
+            goods.goodsId = firstId + g;
+            goods.priceIn = fromCents(100 + random_.below(20000));
+            goods.priceOut = fromCents(goods.priceIn.units() / 100 * 13 / 10 + 1);
+            QByteArray name;
+            for (int k = 2 + int(random_.below(3)); k > 0; --k)
+                name += syllables[random_.below(std::size(syllables))];
+            name += QByteArray::number(qint64(random_.below(1000)));
+            goods_.bind(1, QByteArray::number(qint64(100000 + goods.goodsId)))
+                .bind(2, name)
+                .bind(3, QByteArray::number(qint64((1 + random_.below(20)) * 50)) + "克")
+                .bind(4, leaves[std::size_t(g) % leaves.size()])
+                .bind(5, QByteArray::number(qint64(6900000000000LL + goods.goodsId)))
+                .bind(6, goods.priceIn)
+                .bind(7, goods.priceOut)
+                .bind(8, goods.goodsId)
+                .run();
+            goods_list_.push_back(goods);
+        }
+        store::exec(db_, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = 'GoodsID'"),
+                    {qint64(firstId + goodsCount - 1)});
+        return types;
+    }
+
+    // The bills of one day: `lines` lines in bills of one to five, at random times in order.
+    void writeDay(const QDate& day, std::int64_t lines) {
+        std::vector<int> sizes;
+        while (lines > 0) {
+            const int n = int(std::min<std::int64_t>(lines, 1 + random_.below(5)));
+            sizes.push_back(n);
+            lines -= n;
+        }
+        std::vector<int> seconds;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            seconds.push_back(8 * 3600 + int(random_.below(13 * 3600)));
+        std::sort(seconds.begin(), seconds.end());
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            writeBill(dateTimeText(day, seconds[i]), sizes[i]);
+    }
+
+    void finish(BooksSummary& summary) {
+        for (const Goods& g : goods_list_)
+            stock_.bind(1, g.num)
+                .bind(2, g.numIn)
+                .bind(3, g.numOut)
+                .bind(4, g.priceIn)
+                .bind(5, g.priceOut)
+                .bind(6, g.amtIn)
+                .bind(7, g.amtOut)
+                .bind(8, g.cost)
+                .bind(9, g.goodsId)
+                .bind(10, g.profit)
+                .run();
+        if (lastBillId_ > 0)
+            store::exec(db_, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = 'goodsBatchID'"),
+                        {qint64(lastBillId_)});
+        summary.goods = int(goods_list_.size());
+        summary.bills = bills_;
+        summary.billLines = lines_;
+    }
+
+private:
+    struct Goods {
+        std::int64_t goodsId = 0;
+        Money priceIn, priceOut, amtIn, amtOut, cost, profit;
+        Money num, numIn, numOut; // quantities, exact to three decimals
+    };
+
+    void writeBill(const QByteArray& when, int lineCount) {
+        const bool sale = random_.chance(0.6);
+        const std::vector<std::int64_t>& counterparts = sale ? customers_ : suppliers_;
+        const std::int64_t counterpart = counterparts[std::size_t(random_.below(std::int64_t(counterparts.size())))];
+        if (lastBillId_ == 0)
+            lastBillId_ = store::nextId(db_, QStringLiteral("goodsBatchID")) - 1;
+        const std::int64_t billId = ++lastBillId_;
+        Money total;
+        std::vector<std::int64_t> used;
+        for (int n = 1; n <= lineCount; ++n) {
+            std::size_t at = std::size_t(random_.below(std::int64_t(goods_list_.size())));
+            while (std::find(used.begin(), used.end(), std::int64_t(at)) != used.end())
+                at = (at + 1) % goods_list_.size(); // one line per goods in a bill
+            used.push_back(std::int64_t(at));
+            Goods& g = goods_list_[at];
+            const Money quantity = Money::fromUnits((1 + random_.below(random_.chance(0.2) ? 200 : 20)) * Money::kScale);
+            const Money price = sale ? g.priceOut : g.priceIn;
+            const Money amount = Money::fromUnits(price.units() * (quantity.units() / Money::kScale));
+            if (sale) {
+                g.profit += amount - Money::fromUnits(g.cost.units() * (quantity.units() / Money::kScale));
+                g.numOut += quantity;
+                g.amtOut += amount;
+                g.num -= quantity;
+            } else {
+                const std::int64_t before = std::max<std::int64_t>(0, g.num.units() / Money::kScale);
+                const std::int64_t after = before + quantity.units() / Money::kScale;
+                g.cost = Money::fromUnits((g.cost.units() * before + amount.units()) / after);
+                g.numIn += quantity;
+                g.amtIn += amount;
+                g.num += quantity;
+            }
+            line_.bind(1, billId).bind(2, g.goodsId).bind(3, quantity).bind(4, price).bind(5, amount)
+                .bind(6, std::int64_t(n)).run();
+            total += amount;
+            ++lines_;
+        }
+        bill_.bind(1, billId)
+            .bind(2, sale ? "销售单" : "采购单")
+            .bind(3, when)
+            .bind(4, std::int64_t(sale ? 11 : 12))
+            .bind(5, sale ? total : -total)
+            .bind(6, sale ? total : -total)
+            .bind(7, when)
+            .bind(8, settle_)
+            .bind(9, counterpart)
+            .run();
+        ++bills_;
+    }
+
+    const QSqlDatabase& db_;
+    sqlite3* handle_;
+    Random& random_;
+    Statement type_, goods_, stock_, bill_, line_;
+    std::vector<std::int64_t> customers_, suppliers_;
+    std::int64_t settle_ = 0;
+    std::vector<Goods> goods_list_;
+    std::int64_t lastBillId_ = 0, bills_ = 0, lines_ = 0;
+};
+
 } // namespace
 
 BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
@@ -516,6 +703,16 @@ BooksSummary generateBooks(const QString& path, const BooksOptions& options) {
         writer.finish(summary);
         // After the batches, so the same seed gives the same batches as before.
         summary.diaryNotes = writeDiaryNotes(db, random, summary.firstDay, summary.lastDay);
+        if (options.goods > 0) {
+            ShopWriter shop(db, random);
+            summary.goodsTypes = shop.writeCatalogue(options.goods);
+            for (std::int64_t d = 0, written = 0; d < days; ++d) {
+                const std::int64_t target = (d + 1) * options.billLines / days;
+                shop.writeDay(summary.firstDay.addDays(d), target - written);
+                written = target;
+            }
+            shop.finish(summary);
+        }
         tx.commit();
     } catch (...) {
         store::closeDatabase(db);

@@ -14,6 +14,15 @@
 //
 // Diary notes (tLogInfo) cover the same years: one per day, week, month and year.
 //
+// With `goods` > 0, a shop's catalogue and bills over the same years: 50 level-1 goods types
+// with about 20 children each, the goods filed under the children (each with its stock row),
+// and purchase (12) and sale (11) bills of one to five lines, `billLines` lines in all, spread
+// evenly over the days in date order. A purchase's counterpart is a payable account or 普通供应商
+// (102), a sale's a receivable account or 大众客户 (101). The stock rows hold what the lines
+// make of them (quantities and amounts in and out, the latest prices, the moving average cost
+// and the sales profit); the bills carry no finance batches (their postings are the ledger's
+// business and have a benchmark of their own).
+//
 // The same options and seed give the same books.
 
 #include <QDate>
@@ -27,6 +36,8 @@ struct BooksOptions {
     std::uint64_t seed = 1;
     QDate lastDay; // last business day; invalid means yesterday
     int years = 10;
+    int goods = 0;               // goods in the catalogue; 0: no shop
+    std::int64_t billLines = 0;  // bill lines in total (needs goods)
 };
 
 struct BooksSummary {
@@ -35,6 +46,10 @@ struct BooksSummary {
     std::int64_t transfers = 0;
     int accounts = 0;
     std::int64_t diaryNotes = 0; // tLogInfo: a day, week, month and year note for every period
+    int goodsTypes = 0;
+    int goods = 0;
+    std::int64_t bills = 0;
+    std::int64_t billLines = 0;
     QDate firstDay;
     QDate lastDay;
 };

@@ -1,5 +1,7 @@
 // Writes realistic books of a given size into a new data file:
 //   generate-books --batches N --out FILE [--seed S] [--last-day YYYY-MM-DD] [--plain] [--journal]
+//                  [--goods N --bill-lines N]
+// --goods adds a shop: N goods in 1,050 types and purchase and sale bills of --bill-lines lines;
 // --plain also writes FILE.plain.db, a plain SQLite copy that other SQLite tools open;
 // --journal writes FILE.journal, the same batches for ledger and hledger.
 #include "BooksGenerator.h"
@@ -17,7 +19,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: generate-books --batches N --out FILE [--seed S] "
-                         "[--last-day YYYY-MM-DD] [--plain] [--journal]\n");
+                         "[--last-day YYYY-MM-DD] [--plain] [--journal] [--goods N --bill-lines N]\n");
     return 2;
 }
 
@@ -42,7 +44,11 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--last-day") && hasValue) {
             options.lastDay = QDate::fromString(args[++i], Qt::ISODate);
             ok = options.lastDay.isValid();
-        } else if (a == QLatin1String("--out") && hasValue)
+        } else if (a == QLatin1String("--goods") && hasValue)
+            options.goods = args[++i].toInt(&ok);
+        else if (a == QLatin1String("--bill-lines") && hasValue)
+            options.billLines = args[++i].toLongLong(&ok);
+        else if (a == QLatin1String("--out") && hasValue)
             out = args[++i];
         else if (a == QLatin1String("--plain"))
             plain = true;
@@ -53,7 +59,8 @@ int main(int argc, char** argv) {
         if (!ok)
             return usage();
     }
-    if (out.isEmpty() || options.batches < 0)
+    if (out.isEmpty() || options.batches < 0 || options.goods < 0 || options.billLines < 0 ||
+        (options.billLines > 0 && options.goods == 0))
         return usage();
     out = QFileInfo(out).absoluteFilePath();
     const QString plainCopy = out + QStringLiteral(".plain.db");
@@ -75,6 +82,9 @@ int main(int argc, char** argv) {
                     (long long)s.details, s.accounts, (long long)s.diaryNotes,
                     qPrintable(s.firstDay.toString(Qt::ISODate)),
                     qPrintable(s.lastDay.toString(Qt::ISODate)), timer.elapsed() / 1000.0);
+        if (s.goods > 0)
+            std::printf("shop: %d goods in %d types, %lld bills, %lld bill lines\n", s.goods, s.goodsTypes,
+                        (long long)s.bills, (long long)s.billLines);
         if (plain) {
             // The same steps as tavenor-cli export-plain.
             tavenor::store::copyDataFile(out, plainCopy);
