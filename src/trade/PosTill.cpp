@@ -111,11 +111,13 @@ QList<ReceiptEntry> receiptEntries(const ReceiptData& d) {
     return e;
 }
 
-PosTill::PosTill(const QSqlDatabase& db, PosSettings settings) : db_(db), settings_(std::move(settings)) {
+PosTill::PosTill(const QSqlDatabase& db, PosSettings settings, SaleKept kept)
+    : db_(db), settings_(std::move(settings)), kept_(kept) {
     exec(db_, kWorkTable);
     exec(db_, kWorkIndex);
     exec(db_, kBarcodeTailIndex);
-    lines_ = readSlot(0, nullptr);
+    if (kept_ == SaleKept::InDataFile)
+        lines_ = readSlot(0, nullptr);
     current_ = int(lines_.size()) - 1;
 }
 
@@ -306,6 +308,8 @@ Money PosTill::due() const {
 // ---- The work table ----------------------------------------------------------------------
 
 void PosTill::writeSlot(int slot, const QList<PosLine>& lines, Moment heldAt) {
+    if (slot == 0 && kept_ == SaleKept::InMemory)
+        return;
     exec(db_, QStringLiteral("DELETE FROM tmpPosSale WHERE Slot = ?"), {slot});
     for (int i = 0; i < lines.size(); ++i) {
         const PosLine& l = lines[i];
@@ -318,6 +322,8 @@ void PosTill::writeSlot(int slot, const QList<PosLine>& lines, Moment heldAt) {
 }
 
 void PosTill::save() {
+    if (kept_ == SaleKept::InMemory)
+        return;
     store::Transaction tx(db_);
     writeSlot(0, lines_, Moment());
     tx.commit();

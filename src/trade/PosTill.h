@@ -102,9 +102,13 @@ struct PosCheckout {
 
 class PosTill {
 public:
+    // Where the sale being rung up lives: in the work table (the cashier window: it survives a
+    // crash), or only in this object (a one-shot sale from tavenor-cli, which leaves the window's
+    // sale in progress alone). Held sales are always in the work table.
+    enum class SaleKept { InDataFile, InMemory };
     // Opens the session: makes the work table on first use and takes back the sale in progress
-    // and the held sales it holds.
-    PosTill(const QSqlDatabase& db, PosSettings settings);
+    // (InDataFile) and the held sales it holds.
+    PosTill(const QSqlDatabase& db, PosSettings settings, SaleKept kept = SaleKept::InDataFile);
 
     const PosSettings& settings() const { return settings_; }
     void setSettings(const PosSettings& settings) { settings_ = settings; }
@@ -173,6 +177,7 @@ private:
     int current_ = -1;
     int settleId_ = 0;
     int counterpartId_ = kGeneralCustomer;
+    SaleKept kept_ = SaleKept::InDataFile;
     Money lastReceived_;
     QList<ReceiptEntry> lastReceipt_;
 };
