@@ -240,6 +240,27 @@ private Q_SLOTS:
         QCOMPARE(cell(again, 0, TPosForm::ColName), QStringLiteral("牛奶"));
     }
 
+    // Shut-down closes the books before the windows go: the cashier then touches nothing, and the
+    // sale being rung up is still the sale in progress next time.
+    void closingAfterTheBooksClosedKeepsTheSaleInProgress() {
+        Books b;
+        const QString path = b.dir.filePath(QStringLiteral("data.dat"));
+        {
+            TPosForm form(b.env());
+            form.open();
+            scan(form, QStringLiteral("100002"));
+            store::closeDatabase(b.db);
+            form.close();
+        }
+        QVERIFY(b.prompts.warnings.isEmpty());
+        b.db = store::openDatabase(path, store::OpenMode::ReadWrite);
+        TPosForm again(b.env());
+        again.open();
+        QCOMPARE(again.grid()->rowCount(), 1);
+        QCOMPARE(cell(again, 0, TPosForm::ColName), QStringLiteral("面包"));
+        QCOMPARE(child<QLabel>(&again, "lbHeld")->text(), QStringLiteral("挂单数：0单"));
+    }
+
     void aReceiptPrintsOnAFiftyEightMillimetreRoll() {
         Books b;
         PosSettings s = readPosSettings(b.db);

@@ -450,14 +450,16 @@ bool TPosForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPosForm::closeEvent(QCloseEvent* event) {
-    // An unfinished sale is held, not thrown away.
-    if (till_ && !till_->lines().isEmpty())
+    // An unfinished sale is held, not thrown away. At shut-down the books may be closed already:
+    // the sale then stays the sale in progress, which the next opening shows.
+    const bool booksOpen = env_.db.isOpen() && !(env_.closing && *env_.closing);
+    if (till_ && booksOpen && !till_->lines().isEmpty()) {
         till_->hold();
+        showLines();
+    }
     saveLayout();
     if (picker_)
         picker_->hide();
-    if (till_)
-        showLines();
     event->accept();
 }
 
