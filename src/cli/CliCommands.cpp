@@ -2,6 +2,7 @@
 
 #include "BackupCommands.h"
 #include "ExportCommands.h"
+#include "BillCommands.h"
 #include "GoodsCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
@@ -13,6 +14,7 @@
 #include "QueryCommands.h"
 
 #include "ledger/BalanceEngine.h"
+#include "ledger/BatchCorrection.h"
 #include "store/AmountInput.h"
 #include "store/AppPaths.h"
 #include "store/ConfigStore.h"
@@ -23,6 +25,7 @@
 #include "store/Schema.h"
 #include "store/StoredForm.h"
 #include "store/uFunc.h"
+#include "trade/GoodsBills.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -227,8 +230,9 @@ const QList<CliCommand>& cliCommands() {
          cmdSchedules},
         {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
          cmdRunSchedules, true, true},
-        {"delete", "delete --batch BATCHNO | --business SPECIID\n"
-                   "                       deletes a batch or a special business, restoring every balance it touched",
+        {"delete", "delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID\n"
+                   "                       deletes a batch, a special business or a goods bill, restoring every balance\n"
+                   "                       (and the stock) it touched",
          cmdDelete, true, true},
         {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
                    "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
@@ -252,6 +256,13 @@ const QList<CliCommand>& cliCommands() {
                        "                       3 按业务查询 [--from D --to D] [--type 0..12]\n"
                        "                       4 历史交易查询 [--day D]",
          cmdQueryPage},
+        {"bill", "bill buy|sale --counterpart ID --settle ID --line GOODSID:QTY[:PRICE[:DISCOUNT]]... [--paid A]\n"
+                 "                       [--date D] [--memo T] [--dry-run]   posts a purchase or sale bill; prints its\n"
+                 "                       GoodsBatchID (--dry-run: the three lines of the confirmation, nothing written)\n"
+                 "       bill edit N [--line ...]... [--paid A] [--date D] [--counterpart ID] [--settle ID] [--memo T]\n"
+                 "                       changes bill N; lines given replace its lines\n"
+                 "       bill show N      the bill row, then 序号 GoodsID 编号 品名 数量 价格 折扣% 金额",
+         cmdBill, true, true},
         {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",
          cmdGoodsTypes, true, true},
         {"goods-type", "goods-type add [--parent CODE] --name N    a new type; prints its code\n"
@@ -331,6 +342,8 @@ const QList<CliCommand>& cliCommands() {
 
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err) {
+    // A goods bill leaves the journal with its stock reversed.
+    ledger::setBatchRemover(ledger::BatchOwner::GoodsBill, trade::removeGoodsBill);
     QStringList args = arguments;
     QString dataFile = locateBooks(programFolder).folder + QStringLiteral("data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {

@@ -164,8 +164,9 @@ std::optional<int> positiveNumber(const QString& text) {
 } // namespace
 
 int cmdDelete(CliContext& ctx) {
-    static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID";
-    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+    static const char* usage = "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID";
+    const auto o = commandOptions(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business"),
+                                             QStringLiteral("--bill")});
     if (!o || o->size() != 1) {
         ctx.err << usage << '\n';
         return 2;
@@ -178,7 +179,18 @@ int cmdDelete(CliContext& ctx) {
         return 2;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
-    const PostingOutcome r = business ? deleteSpeciBusi(db, *key) : deleteBatch(db, *key);
+    PostingOutcome r;
+    if (o->contains(QStringLiteral("--bill"))) {
+        // The router takes a bill by its type; a number that is no bill is gone either way.
+        const int type = store::scalar(db,
+                                       QStringLiteral("SELECT FinaItemType FROM tFinaBatch WHERE GoodsBatchID = ? "
+                                                      "AND FinaItemType IN (11, 12) ORDER BY ID LIMIT 1"),
+                                       {*key})
+                             .toInt();
+        r = type == 0 ? PostingOutcome::refused(kMsgBatchGone) : deleteByType(db, type, *key);
+    } else {
+        r = business ? deleteSpeciBusi(db, *key) : deleteBatch(db, *key);
+    }
     store::closeDatabase(db);
     if (!r.ok()) {
         ctx.err << r.refusal << '\n';

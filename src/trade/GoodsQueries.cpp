@@ -172,4 +172,11 @@ GridStatement pickerSearchStatement(const QString& text) {
     return s;
 }
 
+GridStatement billLineSearchStatement(const QString& text) {
+    return statement(kGoodsFrom + QStringLiteral(" WHERE ") +
+                         anyLike({QStringLiteral("a.GoodsNo"), QStringLiteral("a.GoodsName"), QStringLiteral("a.CodePY"),
+                                  QStringLiteral("a.Specifi"), QStringLiteral("a.Barcode")}),
+                     repeated(text, 5), QStringLiteral("GoodsNo"));
+}
+
 } // namespace tavenor::trade

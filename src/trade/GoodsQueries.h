@@ -56,4 +56,10 @@ store::GridStatement pickerTypeStatement(qint64 typeId, bool isRoot);
 // and name.
 store::GridStatement pickerSearchStatement(const QString& text);
 
+// ---- Bill lines ---------------------------------------------------------------------------
+
+// The goods a text typed into a bill line's 编号 or 品名 names: number, name, initials,
+// specification or bar code containing the trimmed text, by GoodsNo.
+store::GridStatement billLineSearchStatement(const QString& text);
+
 } // namespace tavenor::trade

@@ -20,6 +20,10 @@
 #include "store/ChangeHub.h"
 #include "trade/Goods.h"
 #include "trade/forms/GoodsTypeTree.h"
+#include "trade/forms/uGoodsBatch.h"
+#include "trade/forms/uGoodsInfoSelect.h"
+#include "ledger/Accounts.h"
+#include <QTableWidget>
 #include "trade/forms/uGoodsInfo.h"
 #include "trade/forms/uGoodsInfoEdit.h"
 #include "invest/forms/uFinaSave.h"
@@ -137,6 +141,33 @@ int main(int argc, char** argv) {
     window.showPage(1);
     window.navPage(1)->selectItem(QStringLiteral("GoodsStockAction"));
     ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("goods-stock"));
+    // A sale bill on the 记账 page: a cash account to settle on, a line typed by name, a payment;
+    // then the goods picker that a text naming several goods opens.
+    {
+        ledger::AccountDraft cash;
+        cash.finaTypeId = ledger::kFinaTypeMoney;
+        cash.name = QStringLiteral("钱包");
+        cash.balanceText = QStringLiteral("500");
+        ledger::saveAccount(dm.conn(), cash);
+    }
+    window.showPage(2);
+    window.navPage(2)->selectItem(QStringLiteral("FinaLogGoodsSaleAction"));
+    if (auto* bill = window.findChild<trade::TGoodsBatchForm*>(); bill && bill->isVisible()) {
+        bill->grid()->item(0, trade::TGoodsBatchForm::ColName)->setText(QStringLiteral("橙汁"));
+        QCoreApplication::processEvents();
+        bill->grid()->item(0, trade::TGoodsBatchForm::ColQty)->setText(QStringLiteral("3"));
+        QCoreApplication::processEvents();
+        bill->findChild<QLineEdit*>(QStringLiteral("editGoodsBal"))->setText(QStringLiteral("12"));
+        ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("bill-sale"));
+        bill->appendLine();
+        bill->grid()->item(1, trade::TGoodsBatchForm::ColName)->setText(QStringLiteral("汁"));
+        QCoreApplication::processEvents();
+        if (bill->picker()->isVisible()) {
+            ok &= tavenor::testing::saveScreenshot(bill->picker(), out, QStringLiteral("bill-picker"));
+            bill->picker()->hide();
+        }
+        bill->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    }
     // The registers, typed into as a user does: keys into a cell, Enter; a refused rate; the
     // account picker on the account column; a delete answered No.
     auto typeCell = [](store::DataGrid* grid, int row, const QString& field, const QString& text) {

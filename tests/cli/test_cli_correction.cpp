@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorrectionCliCase{"delete by a word", words("delete --business abc"), 2, "", "编号必须是正整数：abc\n",
                           "1500", "600"},
         CorrectionCliCase{"delete with both keys", words("delete --batch 1 --business 1"), 2, "",
-                          "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID\n", "1500", "600"},
+                          "usage: tavenor-cli delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID\n", "1500", "600"},
         CorrectionCliCase{"adjust the day's close", words("adjust --account {C} --date 2024-05-03 --balance 1600"), 0,
                           "…", "", "1600", "600"},
         CorrectionCliCase{"adjust before the deposit", words("adjust --account {C} --date 2024-05-01 --balance 1900"),

@@ -1,8 +1,11 @@
 #include "GoodsPages.h"
 
 #include "uBasePage.h"
+#include "uBookkeepingPage.h"
 #include "uComingSoon.h"
 #include "uMain.h"
+#include "store/forms/DockHost.h"
+#include "trade/forms/uGoodsBatch.h"
 #include "trade/forms/uGoodsInfo.h"
 #include "trade/forms/uGoodsInfoSelect.h"
 #include "trade/forms/uGoodsStock.h"
@@ -17,6 +20,27 @@ constexpr int kSysInfoPage = 4;
 const QString kGoodsInfoAction = QStringLiteral("DefGoodsInfoAction");
 const QString kGoodsStockAction = QStringLiteral("GoodsStockAction");
 } // namespace
+
+// The bill window docks on the 记账 page: "采购" and "销售" open a new bill there, the journal's
+// edit of a type 11 or 12 batch opens its bill.
+static void installBills(TfrmMain& window, TDM& dm, const trade::TGoodsEnv& env, GoodsWindows& w) {
+    TBookkeepingPage* page = TBookkeepingPage::of(window);
+    auto* form = new trade::TGoodsBatchForm(env, &window);
+    w.goodsBatch = form;
+    page->dock()->dock(form);
+    QObject::connect(form, &trade::TGoodsBatchForm::finished, page->dock(), &store::TDockHost::hideAll);
+    for (const auto& [action, kind] : {std::pair{QStringLiteral("FinaLogGoodsBuyAction"), trade::BillKind::Purchase},
+                                       std::pair{QStringLiteral("FinaLogGoodsSaleAction"), trade::BillKind::Sale}})
+        window.setItemPage(action, [page, form, &dm, kind = kind](QWidget*) -> TBasePage* {
+            // An opening queued by a click may come due while the program shuts down.
+            if (!dm.closing)
+                page->openDocked(form, [form, kind] { return form->openNew(kind); });
+            return nullptr; // the 记账 page shows it
+        });
+    page->setBillEditor([page, form, &dm](int goodsBatchId) {
+        return !dm.closing && page->openDocked(form, [form, goodsBatchId] { return form->openBill(goodsBatchId); });
+    });
+}
 
 GoodsWindows installGoodsPages(TfrmMain& window, TDM& dm, store::ChangeHub* hub) {
     const trade::TGoodsEnv env{dm.conn(), dm.pickLists(), window.prompts(), dm.settings(), hub, &dm.closing};
@@ -43,6 +67,7 @@ GoodsWindows installGoodsPages(TfrmMain& window, TDM& dm, store::ChangeHub* hub)
         if (*infoPage)
             (*infoPage)->reload();
     });
+    installBills(window, dm, env, w);
     return w;
 }
 

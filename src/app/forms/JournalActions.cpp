@@ -82,6 +82,12 @@ void TJournalActions::edit() {
         if (speciBusi_)
             speciBusi_->openEdit(key);
         break;
+    case ledger::BatchOwner::GoodsBill:
+        if (page_->hasBillEditor())
+            page_->editBill(key);
+        else
+            window_.prompts().info(ledger::kMsgUnderConstruction);
+        break;
     default: window_.prompts().info(ledger::kMsgUnderConstruction); break;
     }
 }

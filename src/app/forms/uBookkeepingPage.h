@@ -41,6 +41,11 @@ public:
     // An item of the page whose window is still being built: its placeholder docks on top,
     // and the journal stays.
     void openComingSoon(const QString& caption);
+    // The journal's edit of a goods bill (types 11, 12): the bill window docked here, when one is
+    // installed; false otherwise.
+    void setBillEditor(std::function<bool(int goodsBatchId)> editor) { billEditor_ = std::move(editor); }
+    bool editBill(int goodsBatchId) { return billEditor_ && billEditor_(goodsBatchId); }
+    bool hasBillEditor() const { return bool(billEditor_); }
 
 protected:
     void refresh() override;
@@ -50,6 +55,7 @@ private:
     store::TDockHost* dock_;
     reports::TFinaLogPage* journal_ = nullptr;
     std::function<void()> bringUp_;
+    std::function<bool(int)> billEditor_;
     class TComingSoonPage* comingSoon_ = nullptr;
 };
 
