@@ -6,6 +6,8 @@
 #include "store/PickLists.h"
 #include "trade/GoodsBills.h"
 
+#include <QSaveFile>
+
 namespace tavenor::cli {
 
 using namespace tavenor::trade;
@@ -122,6 +124,34 @@ int show(CliContext& ctx, const QSqlDatabase& db, int bill) {
 }
 
 } // namespace
+
+int cmdBillPrint(CliContext& ctx) {
+    const std::optional<int> bill = ctx.args.size() == 3 && ctx.args[1] == QLatin1String("--out")
+                                        ? positive(ctx.args[0])
+                                        : std::nullopt;
+    if (!bill || !ctx.args[2].endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return ctx.err << "usage: tavenor-cli bill-print N --out FILE.txt\n", kRefused;
+    QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadOnly);
+    const std::optional<store::PrintDocument> doc = billPrintDocument(db, *bill);
+    store::closeDatabase(db);
+    if (!doc)
+        return ctx.err << kMsgBillGone << '\n', kRefused;
+    QStringList lines{doc->title};
+    lines += doc->subtitle;
+    QStringList titles;
+    for (const store::PrintColumn& c : doc->columns)
+        titles << c.title;
+    lines << titles.join(QLatin1Char('\t'));
+    for (const QStringList& row : doc->rows)
+        lines << row.join(QLatin1Char('\t'));
+    // Written beside the target and renamed, so a failure leaves no half file over an older one.
+    QSaveFile file(ctx.args[2]);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray("\xEF\xBB\xBF") + lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 ||
+        !file.commit())
+        return ctx.err << QStringLiteral("不能写入文件：%1").arg(ctx.args[2]) << '\n', kRefused;
+    return 0;
+}
 
 int cmdBill(CliContext& ctx) {
     const QString verb = ctx.args.value(0);

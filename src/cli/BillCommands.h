@@ -11,5 +11,8 @@ namespace tavenor::cli {
 // bill edit N [--line …]… [--paid A] [--date D] [--counterpart ID] [--settle ID] [--memo T]
 // bill show N: the bill row, then 序号 GoodsID 编号 品名 数量 价格 折扣% 金额.
 int cmdBill(CliContext& ctx);
+// bill-print N --out FILE.txt: the bill as the built-in layout prints it (title, header lines,
+// the lines tab-separated, the 合计 line), UTF-8 with a byte-order mark.
+int cmdBillPrint(CliContext& ctx);
 
 } // namespace tavenor::cli

@@ -263,6 +263,8 @@ const QList<CliCommand>& cliCommands() {
                  "                       changes bill N; lines given replace its lines\n"
                  "       bill show N      the bill row, then 序号 GoodsID 编号 品名 数量 价格 折扣% 金额",
          cmdBill, true, true},
+        {"bill-print", "bill-print N --out FILE.txt   bill N as it prints: title, header lines, its lines, the 合计 line",
+         cmdBillPrint},
         {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",
          cmdGoodsTypes, true, true},
         {"goods-type", "goods-type add [--parent CODE] --name N    a new type; prints its code\n"

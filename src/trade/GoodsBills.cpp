@@ -7,6 +7,7 @@
 #include "ledger/LedgerText.h"
 #include "store/ConfigStore.h"
 #include "store/Database.h"
+#include "store/uFunc.h"
 
 #include <QSqlQuery>
 
@@ -617,6 +618,40 @@ QList<BillLineView> billLines(const QSqlDatabase& db, int goodsBatchId) {
                             quantityOf(q.value(4)), Money::fromVariant(q.value(5)),
                             Money::fromDouble(q.value(6).toDouble()), Money::fromVariant(q.value(7))};
     return out;
+}
+
+std::optional<store::PrintDocument> billPrintDocument(const QSqlDatabase& db, int goodsBatchId) {
+    const std::optional<SavedBill> bill = loadBill(db, goodsBatchId);
+    if (!bill)
+        return std::nullopt;
+    auto accountName = [&db](int finaId) {
+        const std::optional<ledger::AccountRow> a = ledger::findAccount(db, finaId);
+        return a ? a->name : QString();
+    };
+    auto magnitude = [](Money m) { return m < Money() ? -m : m; };
+    store::PrintDocument doc;
+    doc.title = bill->draft.kind == BillKind::Sale ? QStringLiteral("商品销售单") : QStringLiteral("商品采购单");
+    doc.subtitle << QStringLiteral("单号: %1    日期: %2").arg(goodsBatchId).arg(bill->draft.busiDate.toString())
+                 << QStringLiteral("对方单位: %1    结算账户: %2")
+                        .arg(accountName(bill->draft.counterpartId), accountName(bill->draft.settleId))
+                 << QStringLiteral("金额: %1（%2）    实收付: %3    待收付: %4")
+                        .arg(magnitude(bill->goodsBal).toString(2), store::amountInCapitals(magnitude(bill->goodsBal)),
+                             magnitude(bill->occurBal).toString(2),
+                             magnitude(bill->goodsBal - bill->occurBal).toString(2));
+    if (!bill->draft.memo.isEmpty())
+        doc.subtitle << QStringLiteral("备注: ") + bill->draft.memo;
+    for (const auto& [title, right] : {std::pair{"序号", true}, {"编号", false}, {"品名", false}, {"数量", true},
+                                       {"价格", true}, {"折扣%", true}, {"金额", true}})
+        doc.columns << store::PrintColumn{QString::fromUtf8(title), right};
+    Money total;
+    for (const BillLineView& l : billLines(db, goodsBatchId)) {
+        doc.rows.push_back({QString::number(l.recNo), l.goodsNo, l.goodsName, numberText(l.quantity.toDouble()),
+                            store::editableAmount(l.price), numberText(l.discount.toDouble()),
+                            store::editableAmount(l.amount)});
+        total += l.amount;
+    }
+    doc.rows.push_back({QStringLiteral("合计"), {}, {}, {}, {}, {}, store::editableAmount(total)});
+    return doc;
 }
 
 PostingOutcome removeGoodsBill(const QSqlDatabase& db, int goodsBatchId) {

@@ -30,6 +30,7 @@
 #include "ledger/Posting.h"
 #include "store/AmountInput.h"
 #include "store/Moment.h"
+#include "store/export/PrintDocument.h"
 #include "store/Money.h"
 #include "store/PickLists.h"
 
@@ -175,6 +176,12 @@ struct BillLineView {
     Money quantity, price, discount, amount;
 };
 QList<BillLineView> billLines(const QSqlDatabase& db, int goodsBatchId);
+
+// The bill as the built-in layout prints it through the shared print model: the title (商品采购单
+// or 商品销售单), the bill's number, date, counterpart, settlement account, remark and figures
+// (金额 with its capitals, 实收付, 待收付) above the lines 序号 编号 品名 数量 价格 折扣% 金额 and a
+// 合计 line. Nothing when the bill is gone.
+std::optional<store::PrintDocument> billPrintDocument(const QSqlDatabase& db, int goodsBatchId);
 
 // Deletes bill `goodsBatchId` (types 11/12): the stock figures reversed, every finance batch of
 // the bill out of the balances and deleted, the bill and its lines deleted. Runs inside the

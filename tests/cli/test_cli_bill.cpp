@@ -64,6 +64,15 @@ TEST_F(CliBillTest, ABillIsPostedShownChangedAndDeleted) {
                   "序号\tGoodsID\t编号\t品名\t数量\t价格\t折扣%\t金额\n"
                   "1\t1\t100001\t苹果\t10\t5.00\t100\t50.00\n"
                   "2\t2\t100002\t梨\t4\t2.50\t90\t9.00\n");
+    const QString txt = dataPath() + QStringLiteral(".bill.txt");
+    EXPECT_EQ(ok({"bill-print", "1", "--out", txt}), "");
+    EXPECT_TRUE(fileBytes(txt).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(fileBytes(txt).mid(3)),
+              QStringLiteral("商品采购单\n单号: 1    日期: 2026-05-10 09:00:00\n对方单位: 果园    结算账户: 钱包\n"
+                             "金额: 59.00（伍拾玖元整）    实收付: 20.00    待收付: 39.00\n"
+                             "序号\t编号\t品名\t数量\t价格\t折扣%\t金额\n1\t100001\t苹果\t10\t5.00\t100\t50.00\n"
+                             "2\t100002\t梨\t4\t2.50\t90\t9.00\n合计\t\t\t\t\t\t59.00\n"));
+    EXPECT_EQ(cli({"bill-print", "7", "--out", txt}).status, 2);
     EXPECT_EQ(ok({"bill", "edit", "1", "--line", "2:1.5", "--paid", "0"}), "1\n");
     EXPECT_EQ(ok({"bill", "show", "1"}).section('\n', 2),
               "1\t2\t100002\t梨\t1.5\t3.00\t100\t4.50\n");

@@ -11,6 +11,8 @@
 #include "trade/forms/uConfirmBuy.h"
 #include "trade/forms/uGoodsBatch.h"
 #include "trade/forms/uGoodsInfoSelect.h"
+#include "store/forms/GridPrint.h"
+#include <QProcess>
 
 #include <QComboBox>
 #include <QLabel>
@@ -251,6 +253,45 @@ private Q_SLOTS:
         TGoodsBatchForm other(b.env());
         QVERIFY(!other.openBill(bill + 1));
         QCOMPARE(b.prompts.warnings.last(), kMsgBillGone);
+    }
+
+    void aBillPrintsThroughTheSharedPrintModelASixtyLineOneOnTwoPages() {
+        Books b;
+        const qint64 type = findGoodsTypeByCode(b.db, QStringLiteral("01"))->id;
+        BillDraft d = newBillDraft(BillKind::Sale, store::Moment::of(QDate(2026, 5, 10), QTime(9, 30)));
+        d.counterpartId = b.customer;
+        d.settleId = b.cash;
+        d.memo = QStringLiteral("月底结清");
+        for (int i = 1; i <= 60; ++i)
+            d.lines << BillLine{b.goods(type, qPrintable(QStringLiteral("商品%1号").arg(i)), "1", "2"),
+                                Money::fromUnits(i * Money::kScale), Money::fromUnits(2 * Money::kScale)};
+        d.paidNow = Money::fromUnits(100 * Money::kScale);
+        const int bill = postBill(b.db, d, b.pickLists).key;
+        QVERIFY(bill > 0);
+        const std::optional<store::PrintDocument> doc = billPrintDocument(b.db, bill);
+        QVERIFY(doc.has_value());
+        QCOMPARE(doc->rows.size(), size_t(61));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        QVERIFY(store::printDocumentToPdf(*doc, pdf));
+        auto run = [](const QString& tool, const QStringList& args) {
+            QProcess p;
+            p.start(tool, args);
+            p.waitForFinished(-1);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        // pdftotext drops the spaces between Chinese characters: compare without them.
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                 .remove(QLatin1Char(' '));
+        for (const QString& expected : {QStringLiteral("商品销售单"), QStringLiteral("日期:2026-05-1009:30:00"),
+                                        QStringLiteral("对方单位:小卖部"), QStringLiteral("结算账户:钱包"),
+                                        QStringLiteral("金额:3660.00（叁仟陆佰陆拾元整）"),
+                                        QStringLiteral("实收付:100.00"), QStringLiteral("待收付:3560.00"),
+                                        QStringLiteral("备注:月底结清"), QStringLiteral("商品1号"),
+                                        QStringLiteral("商品60号"), QStringLiteral("合计")})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(info));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ledger/Accounts.h"
 #include "ledger/Currencies.h"
 #include "store/AmountInput.h"
+#include "store/forms/GridPrint.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -98,6 +99,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     };
     button("增加(&I)", "btnAdd", [this] { appendLine(); });
     btnDelete_ = button("删除(&D)", "btnDelete", [this] { deleteCurrentLine(); });
+    btnPrint_ = button("打印单据", "btnPrint", [this] { printBill(); });
     button("确定", "btnOk", [this] { save(); });
     button("取消", "btnCancel", [this] {
         hide();
@@ -130,7 +132,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lbTip_);
     buttons->addStretch();
-    for (const char* name : {"btnAdd", "btnDelete", "btnOk", "btnCancel"})
+    for (const char* name : {"btnPrint", "btnAdd", "btnDelete", "btnOk", "btnCancel"})
         buttons->addWidget(findChild<QPushButton*>(QString::fromLatin1(name)));
 
     auto* layout = new QVBoxLayout(this);
@@ -188,6 +190,7 @@ void TGoodsBatchForm::buildAccounts() {
 
 bool TGoodsBatchForm::openNew(BillKind kind) {
     draft_ = newBillDraft(kind);
+    lastSaved_ = 0;
     savedTotal_ = savedLinesAmount_ = savedOccur_ = Money();
     lbTip_->clear();
     showDraft();
@@ -223,6 +226,7 @@ void TGoodsBatchForm::showDraft() {
     lbOccur_->setText(savedOccur_ > Money() ? QStringLiteral("已收取:") : QStringLiteral("已支付:"));
     lbOccurBal_->setText(store::editableAmount(savedOccur_ < Money() ? -savedOccur_ : savedOccur_));
     lbOccur_->setVisible(!draft_.isNew());
+    btnPrint_->setEnabled(!draft_.isNew() || lastSaved_ > 0);
     lbOccurBal_->setVisible(!draft_.isNew());
     {
         const QSignalBlocker block(grid_);
@@ -447,6 +451,17 @@ std::optional<BillDraft> TGoodsBatchForm::gather() {
     return d;
 }
 
+int TGoodsBatchForm::billToPrint() const { return draft_.isNew() ? lastSaved_ : draft_.goodsBatchId; }
+
+void TGoodsBatchForm::printBill() {
+    const std::optional<store::PrintDocument> doc = billPrintDocument(env_.db, billToPrint());
+    if (!doc) {
+        env_.prompts.warn(kMsgBillGone);
+        return;
+    }
+    store::previewPrintDocument(this, *doc, this);
+}
+
 bool TGoodsBatchForm::save() {
     const std::optional<BillDraft> d = gather();
     if (!d)
@@ -471,6 +486,8 @@ bool TGoodsBatchForm::save() {
     }
     if (d->isNew()) {
         openNew(d->kind);
+        lastSaved_ = r.key;
+        btnPrint_->setEnabled(true);
         lbTip_->setText(kTipBillSaved);
         return true;
     }

@@ -52,6 +52,9 @@ public:
     bool save();
     // The line takes the goods (or the goods' line gains 1 when it is already on the bill).
     void takeGoods(int row, int goodsId);
+    // "打印单据": the bill on view, or on a fresh bill the one saved last, in the print preview.
+    void printBill();
+    int billToPrint() const;
     // The total as "合计金额:" shows it.
     Money shownTotal() const;
 
@@ -79,6 +82,7 @@ private:
     Money savedOccur_;
     bool filling_ = false;
     int pickerRow_ = -1;
+    int lastSaved_ = 0; // the bill saved last in this window (continue mode)
 
     QLabel* lbTitle_;
     QDateTimeEdit* dtBusiDate_;
@@ -94,6 +98,7 @@ private:
     QLabel* lbOccurBal_;
     QLabel* lbTip_;
     QPushButton* btnDelete_;
+    QPushButton* btnPrint_;
     TConfirmBuyForm* confirm_;
     TGoodsInfoSelectForm* picker_ = nullptr;
 };
