@@ -8,7 +8,7 @@
 // shifted, the peak memory, whether the balances hold, and the same statements for sqlite3
 // (the account update, the shift of the later batches, the deletes) as the reference.
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
@@ -110,8 +110,9 @@ int run(const QString& mode, const QString& file, int years) {
 
     QElapsedTimer timer;
     timer.start();
+    const ledger::BatchDeletion deletion(ledger::BatchRemovers{});
     const ledger::PostingOutcome r =
-        mode == "--batch" ? ledger::deleteBatch(db, key) : ledger::deleteSpeciBusi(db, key);
+        mode == "--batch" ? deletion.batch(db, key) : ledger::deleteSpeciBusi(db, key);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!r.ok()) {
         std::fprintf(stderr, "delete-bench: %s\n", qPrintable(r.refusal));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window for docs/screenshots/: the login face, each page after login,
-# the password page and the rights window, the 记事 page and its calendar; then the statistics charts (a pie of the expense
+# the password page and the rights window, the 记事 page and its calendar, the desktop panel
+# with its reminder list, edit window, data search and a reminder tip; then the statistics charts (a pie of the expense
 # distribution, the yearly balance line) and the query tabs 账户变动查询 and 历史交易查询 on
 # generated books. The program runs under Xvfb on a copy of the empty
 # template in a temporary program folder, with its safety folder inside that folder too, so

@@ -11,11 +11,9 @@
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
-#include "ledger/BatchCorrection.h"
 #include "store/ChangeHub.h"
 #include "store/Database.h"
 #include "store/forms/GridOutput.h"
-#include "trade/GoodsBills.h"
 #include "uDataModule.h"
 
 #include <QApplication>
@@ -116,8 +114,6 @@ void closeOnTerminate() {
 int main(int argc, char** argv) {
     TavenorApplication app(argc, argv);
     closeOnTerminate();
-    // A goods bill leaves the journal with its stock reversed.
-    tavenor::ledger::setBatchRemover(tavenor::ledger::BatchOwner::GoodsBill, tavenor::trade::removeGoodsBill);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args == QStringList{QStringLiteral("system"), QStringLiteral("ipclient")})
         return 0; // the online tools are not part of this program

@@ -14,7 +14,6 @@
 #include "QueryCommands.h"
 
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
 #include "store/AmountInput.h"
 #include "store/AppPaths.h"
 #include "store/ConfigStore.h"
@@ -25,7 +24,6 @@
 #include "store/Schema.h"
 #include "store/StoredForm.h"
 #include "store/uFunc.h"
-#include "trade/GoodsBills.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -344,8 +342,6 @@ const QList<CliCommand>& cliCommands() {
 
 int runCli(const QStringList& arguments, const QString& programFolder, QTextStream& in,
            QTextStream& out, QTextStream& err) {
-    // A goods bill leaves the journal with its stock reversed.
-    ledger::setBatchRemover(ledger::BatchOwner::GoodsBill, trade::removeGoodsBill);
     QStringList args = arguments;
     QString dataFile = locateBooks(programFolder).folder + QStringLiteral("data.dat");
     if (args.size() >= 2 && args.first() == QLatin1String("--data")) {

@@ -4,11 +4,14 @@
 
 #include "ledger/Accounts.h"
 #include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
+#include "ledger/BatchDetail.h"
 #include "ledger/Currencies.h"
 #include "ledger/FinaItems.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "store/Database.h"
 #include "store/PickLists.h"
+#include "trade/GoodsBills.h"
 
 #include <QHash>
 #include <optional>
@@ -179,6 +182,11 @@ int cmdDelete(CliContext& ctx) {
         return 2;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
+    // A goods bill leaves with its stock reversed; securities trades are not removable yet
+    // (refused as under construction).
+    BatchRemovers removers;
+    removers.goodsBill = trade::removeGoodsBill;
+    const BatchDeletion deletion(removers);
     PostingOutcome r;
     if (o->contains(QStringLiteral("--bill"))) {
         // The router takes a bill by its type; a number that is no bill is gone either way.
@@ -187,9 +195,9 @@ int cmdDelete(CliContext& ctx) {
                                                       "AND FinaItemType IN (11, 12) ORDER BY ID LIMIT 1"),
                                        {*key})
                              .toInt();
-        r = type == 0 ? PostingOutcome::refused(kMsgBatchGone) : deleteByType(db, type, *key);
+        r = type == 0 ? PostingOutcome::refused(kMsgBatchGone) : deletion.byType(db, type, *key);
     } else {
-        r = business ? deleteSpeciBusi(db, *key) : deleteBatch(db, *key);
+        r = business ? deleteSpeciBusi(db, *key) : deletion.batch(db, *key);
     }
     store::closeDatabase(db);
     if (!r.ok()) {

@@ -48,9 +48,15 @@ const char* const kDiaryUsage =
     "                                --content 计划愿景,事实总结 --out FILE\n"
     "       tavenor-cli diary weeks --year YYYY";
 
-// "--name value" pairs; a name given twice keeps the last value. False on a stray word.
-bool readOptions(const QStringList& args, QHash<QString, QString>& options, QString& refusal) {
+// "--name value" pairs, and the names among `flags` that take no value ("1"); a name given twice
+// keeps the last value. False on a stray word.
+bool readOptions(const QStringList& args, QHash<QString, QString>& options, QString& refusal,
+                 const QStringList& flags = {}) {
     for (int i = 0; i < args.size(); ++i) {
+        if (flags.contains(args[i])) {
+            options.insert(args[i], QStringLiteral("1"));
+            continue;
+        }
         if (!args[i].startsWith(QLatin1String("--"))) {
             refusal = QStringLiteral("多余的参数：%1").arg(args[i]);
             return false;
@@ -61,6 +67,20 @@ bool readOptions(const QStringList& args, QHash<QString, QString>& options, QStr
         }
         options.insert(args[i], args[i + 1]);
         ++i;
+    }
+    return true;
+}
+
+// False (and the refusal) when an option is not one of `names`.
+bool onlyOptions(const QHash<QString, QString>& options, std::initializer_list<const char*> names, QString& refusal) {
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        bool known = false;
+        for (const char* n : names)
+            known = known || it.key() == QLatin1String(n);
+        if (!known) {
+            refusal = QStringLiteral("未知的选项：%1").arg(it.key());
+            return false;
+        }
     }
     return true;
 }
@@ -99,18 +119,7 @@ int cmdDiary(CliContext& ctx) {
     QString refusal;
     if (!readOptions(rest, o, refusal))
         return refuse(refusal);
-    auto allowed = [&](std::initializer_list<const char*> names) {
-        for (auto it = o.cbegin(); it != o.cend(); ++it) {
-            bool known = false;
-            for (const char* n : names)
-                known = known || it.key() == QLatin1String(n);
-            if (!known) {
-                refusal = QStringLiteral("未知的选项：%1").arg(it.key());
-                return false;
-            }
-        }
-        return true;
-    };
+    auto allowed = [&](std::initializer_list<const char*> names) { return onlyOptions(o, names, refusal); };
 
     if (sub == QLatin1String("weeks")) {
         if (!allowed({"--year"}))
@@ -234,27 +243,6 @@ const char* const kRemindersUsage =
     "       tavenor-cli reminders delete ID\n"
     "       tavenor-cli reminders due|run --now \"YYYY-MM-DD HH:MM\" [--since \"…\"]";
 
-// Options with values, and the flags among `flags` that take none.
-bool readReminderOptions(const QStringList& args, const QStringList& flags, QHash<QString, QString>& options,
-                         QString& refusal) {
-    for (int i = 0; i < args.size(); ++i) {
-        if (flags.contains(args[i])) {
-            options.insert(args[i], QStringLiteral("1"));
-            continue;
-        }
-        if (!args[i].startsWith(QLatin1String("--"))) {
-            refusal = QStringLiteral("多余的参数：%1").arg(args[i]);
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            refusal = QStringLiteral("缺少参数值：%1").arg(args[i]);
-            return false;
-        }
-        options.insert(args[i], args[i + 1]);
-        ++i;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -310,20 +298,9 @@ int cmdReminders(CliContext& ctx) {
 
     QHash<QString, QString> o;
     QString refusal;
-    if (!readReminderOptions(rest, {QStringLiteral("--no-warn"), QStringLiteral("--paused")}, o, refusal))
+    if (!readOptions(rest, o, refusal, {QStringLiteral("--no-warn"), QStringLiteral("--paused")}))
         return refuse(refusal);
-    auto allowed = [&](std::initializer_list<const char*> names) {
-        for (auto it = o.cbegin(); it != o.cend(); ++it) {
-            bool known = false;
-            for (const char* n : names)
-                known = known || it.key() == QLatin1String(n);
-            if (!known) {
-                refusal = QStringLiteral("未知的选项：%1").arg(it.key());
-                return false;
-            }
-        }
-        return true;
-    };
+    auto allowed = [&](std::initializer_list<const char*> names) { return onlyOptions(o, names, refusal); };
     auto momentOption = [&](const char* name, Moment fallback, bool& ok) {
         ok = true;
         if (!o.contains(QLatin1String(name)))

@@ -2,13 +2,10 @@
 
 #include "Accounts.h"
 #include "BalanceEngine.h"
-#include "BusinessTypes.h"
-#include "Currencies.h"
 #include "store/ConfigStore.h"
 #include "store/Database.h"
 #include "store/Template.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 namespace tavenor::ledger {
@@ -22,24 +19,10 @@ namespace {
 // Differences below a tenth of a cent are no change.
 constexpr qint64 kNegligibleUnits = 10;
 
-Money absolute(Money m) { return m < Money() ? -m : m; }
-
 bool negligible(Money m) {
     const qint64 u = m.units();
     return u > -kNegligibleUnits && u < kNegligibleUnits;
 }
-
-QHash<BatchOwner, BatchRemover>& removers() {
-    static QHash<BatchOwner, BatchRemover> table;
-    return table;
-}
-
-void appendOnce(QList<int>& list, int value) {
-    if (value != 0 && !list.contains(value))
-        list << value;
-}
-
-QString dayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A type-0 batch as stored.
 struct StoredCorrection {
@@ -76,147 +59,7 @@ std::optional<StoredCorrection> storedCorrection(const QSqlDatabase& db, int bat
     return s;
 }
 
-// Delphi's "%-Nf" and "%-Ns": left-justified in N characters (a Chinese character counts once).
-QString padded(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
-
-QString detailDate(const QString& busiDate) {
-    return store::parseSqlDateTime(busiDate).date().toString(QStringLiteral("yyyy年MM月dd日"));
-}
-
-QString panelLine(const QString& account, const QString& what, Money amount, Money balance) {
-    return QStringLiteral("账户:") + padded(account, 12) + QLatin1Char(' ') + padded(what, 10) +
-           QLatin1Char(':') + padded(absolute(amount).toString(2), 10) + QStringLiteral(" 余额:") +
-           balance.toString(2) + QLatin1Char('\n');
-}
-
-const QString kPanelEnd = QStringLiteral("\n\n\n");
-
 } // namespace
-
-BatchOwner ownerOfType(int t) {
-    if (t == 0)
-        return BatchOwner::Correction;
-    if (t == 1 || t == 2)
-        return BatchOwner::IncomeExpense;
-    if (t >= 3 && t <= 8)
-        return BatchOwner::SpeciBusi;
-    if (t == 9 || t == 10)
-        return BatchOwner::Securities;
-    if (t == 11 || t == 12)
-        return BatchOwner::GoodsBill;
-    return BatchOwner::Unknown;
-}
-
-// ---- Deletion ---------------------------------------------------------------------------
-
-QList<int> removeBatchRows(const QSqlDatabase& db, const QString& where, const QVariantList& binds) {
-    store::Transaction tx(db);
-    QList<qint64> ids;
-    QList<int> batchNos, touched;
-    {
-        QSqlQuery q = exec(db, QStringLiteral("SELECT ID, FinaID, BatchNo FROM tFinaBatch WHERE ") + where +
-                                   QStringLiteral(" ORDER BY ID"),
-                           binds);
-        while (q.next()) {
-            ids << q.value(0).toLongLong();
-            appendOnce(touched, q.value(1).toInt());
-            if (q.value(2).toInt() > 0 && !batchNos.contains(q.value(2).toInt()))
-                batchNos << q.value(2).toInt();
-        }
-    }
-    // Each amount leaves its account and the batches after it through the engine, so the
-    // balances end as a full recomputation leaves them.
-    for (qint64 id : ids)
-        RemoveBatchBal(db, id);
-    for (int no : batchNos)
-        exec(db, QStringLiteral("DELETE FROM tFinaDetail WHERE BatchNo = ?"), {no});
-    for (qint64 id : ids)
-        exec(db, QStringLiteral("DELETE FROM tFinaBatch WHERE ID = ?"), {id});
-    tx.commit();
-    return touched;
-}
-
-PostingOutcome deleteBatch(const QSqlDatabase& db, int batchNo) {
-    if (batchNo <= 0)
-        return PostingOutcome::refused(kMsgBatchGone);
-    QSqlQuery q = exec(db, QStringLiteral("SELECT FinaItemType, SpeciID FROM tFinaBatch WHERE BatchNo = ? "
-                                          "ORDER BY ID"),
-                       {batchNo});
-    bool own = false;
-    int foreignType = -1, speciId = 0;
-    while (q.next()) {
-        const int t = q.value(0).toInt();
-        if (ownerOfType(t) == BatchOwner::Correction || ownerOfType(t) == BatchOwner::IncomeExpense)
-            own = true;
-        else if (foreignType < 0) {
-            foreignType = t;
-            speciId = q.value(1).toInt();
-        }
-    }
-    q.finish();
-    if (!own && foreignType >= 0) {
-        if (ownerOfType(foreignType) == BatchOwner::SpeciBusi)
-            return PostingOutcome::refused(kMsgBatchIsBusiness.arg(speciId));
-        return deleteByType(db, foreignType, batchNo);
-    }
-    if (!own)
-        return PostingOutcome::refused(kMsgBatchGone);
-    store::Transaction tx(db);
-    const QList<int> touched = removeBatchRows(
-        db, QStringLiteral("BatchNo = ? AND FinaItemType IN (0, 1, 2)"), {batchNo});
-    tx.commit();
-    return PostingOutcome::posted(batchNo, touched);
-}
-
-PostingOutcome deleteSpeciBusi(const QSqlDatabase& db, int speciId) {
-    if (speciId <= 0)
-        return PostingOutcome::refused(kMsgBatchGone);
-    const bool hasRow =
-        scalar(db, QStringLiteral("SELECT count(*) FROM tSpeciBusi WHERE SpeciID = ?"), {speciId}).toInt() > 0;
-    const bool hasBatches =
-        scalar(db,
-               QStringLiteral("SELECT count(*) FROM tFinaBatch WHERE SpeciID = ? AND FinaItemType "
-                              "BETWEEN 3 AND 8"),
-               {speciId})
-            .toInt() > 0;
-    if (!hasRow && !hasBatches)
-        return PostingOutcome::refused(kMsgBatchGone);
-    store::Transaction tx(db);
-    // The batches carry the signed amounts actually booked on each account (an exchange's two
-    // amounts differ), so they, not the business row, say what to take back.
-    const QList<int> touched = removeBatchRows(
-        db, QStringLiteral("SpeciID = ? AND FinaItemType BETWEEN 3 AND 8"), {speciId});
-    exec(db, QStringLiteral("DELETE FROM tSpeciBusi WHERE SpeciID = ?"), {speciId});
-    tx.commit();
-    return PostingOutcome::posted(speciId, touched);
-}
-
-void setBatchRemover(BatchOwner owner, BatchRemover remover) { removers().insert(owner, std::move(remover)); }
-
-PostingOutcome deleteByType(const QSqlDatabase& db, int finaItemType, int key) {
-    const BatchOwner owner = ownerOfType(finaItemType);
-    switch (owner) {
-    case BatchOwner::Correction:
-    case BatchOwner::IncomeExpense:
-        return deleteBatch(db, key);
-    case BatchOwner::SpeciBusi:
-        return deleteSpeciBusi(db, key);
-    case BatchOwner::Securities:
-    case BatchOwner::GoodsBill: {
-        const BatchRemover remover = removers().value(owner);
-        if (!remover)
-            return PostingOutcome::refused(kMsgUnderConstruction);
-        store::Transaction tx(db);
-        PostingOutcome r = remover(db, key);
-        if (r.ok())
-            tx.commit();
-        return r;
-    }
-    case BatchOwner::Unknown:
-        break;
-    }
-    return PostingOutcome::refused(kMsgBatchGone);
-}
 
 // ---- Balance corrections ----------------------------------------------------------------
 
@@ -377,114 +220,6 @@ PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, 
                                                moment, amount));
     tx.commit();
     return PostingOutcome::posted(d.batchNo, {b->finaId});
-}
-
-// ---- The detail viewer ------------------------------------------------------------------
-
-std::optional<BatchDetail> detailOfBusiness(const QSqlDatabase& db, int speciId) {
-    QSqlQuery q = exec(db,
-                       QStringLiteral("SELECT b.FinaName, a.BatchName, a.FinaItemType, a.OccurBal, "
-                                      "a.CurBal, a.BusiDate, a.MyMemo FROM tFinaBatch a, dFinaInfo b "
-                                      "WHERE a.FinaID = b.FinaID AND a.FinaItemType IN (3,4,5,6,7,8) "
-                                      "AND a.SpeciID = ? ORDER BY a.ID"),
-                       {speciId});
-    BatchDetail d;
-    bool any = false;
-    while (q.next()) {
-        const QString name = q.value(0).toString();
-        const int type = q.value(2).toInt();
-        const Money amount = Money::fromVariant(q.value(3));
-        const Money balance = Money::fromVariant(q.value(4));
-        const QString date = detailDate(q.value(5).toString());
-        const QString typeText = businessTypeText(type);
-        if (!any) {
-            d.finaItemType = type;
-            d.memo = q.value(6).toString();
-        }
-        any = true;
-        if (amount >= Money())
-            d.sentences += QStringLiteral("%1 %2%3到%4账户，%5账户当时余额是%6\n")
-                               .arg(date, typeText, absolute(amount).toString(2), name, name,
-                                    balance.toString(2));
-        else
-            d.sentences += QStringLiteral("%1 从%2账户%3%4，%5账户当时余额是%6\n")
-                               .arg(date, name, typeText, absolute(amount).toString(2), name,
-                                    balance.toString(2));
-        d.panel += panelLine(name, typeText, amount, balance);
-    }
-    if (!any)
-        return std::nullopt;
-    d.panel += kPanelEnd;
-    return d;
-}
-
-namespace {
-
-std::optional<BatchDetail> detailOfBatchWhere(const QSqlDatabase& db, const QString& where, int key) {
-    QSqlQuery q = exec(db,
-                       QStringLiteral("SELECT coalesce(b.FinaName, ''), a.BatchName, a.FinaItemType, "
-                                      "a.OccurBal, a.CurBal, a.BusiDate, a.MyMemo, a.SpeciID, a.BatchNo, "
-                                      "a.CurType FROM tFinaBatch a LEFT JOIN dFinaInfo b ON a.FinaID = "
-                                      "b.FinaID WHERE ") +
-                           where + QStringLiteral(" ORDER BY a.ID LIMIT 1"),
-                       {key});
-    if (key <= 0 || !q.next())
-        return std::nullopt;
-    const int type = q.value(2).toInt();
-    if (ownerOfType(type) == BatchOwner::SpeciBusi)
-        return detailOfBusiness(db, q.value(7).toInt());
-    const QString name = q.value(0).toString();
-    const QString batchName = q.value(1).toString();
-    const Money amount = Money::fromVariant(q.value(3));
-    const Money balance = Money::fromVariant(q.value(4));
-    const int batchNo = q.value(8).toInt();
-    const int curType = q.value(9).toInt();
-    BatchDetail d;
-    d.finaItemType = type;
-    d.memo = q.value(6).toString();
-    d.sentences = QStringLiteral("%1 在%2账户%3%4%5，%6账户当时余额是%7")
-                      .arg(detailDate(q.value(5).toString()), name, businessTypeText(type), batchName,
-                           absolute(amount).toString(2), name, balance.toString(2));
-    d.panel = panelLine(name, batchName, amount, balance) + kPanelEnd;
-    q.finish();
-    if (ownerOfType(type) == BatchOwner::IncomeExpense) {
-        d.hasGrid = true;
-        QSqlQuery lines = exec(db,
-                               QStringLiteral("SELECT a.RecNo, b.FinaItemName, a.OccurBal, a.MyMemo FROM "
-                                              "tFinaDetail a INNER JOIN dFinaItemInfo b ON a.FinaItemID = "
-                                              "b.FinaItemID WHERE a.BatchNo = ? ORDER BY a.RecNo"),
-                               {batchNo});
-        Money total;
-        while (lines.next()) {
-            DetailLine l{lines.value(0).toInt(), lines.value(1).toString(),
-                         Money::fromVariant(lines.value(2)), lines.value(3).toString()};
-            total += l.amount;
-            d.lines << l;
-        }
-        CurrencyCache currencies;
-        currencies.load(db);
-        d.totalLabel = QStringLiteral("合计金额: %1 %2 ").arg(total.toString(2), currencies.name(curType));
-    }
-    return d;
-}
-
-} // namespace
-
-std::optional<BatchDetail> detailOfBatch(const QSqlDatabase& db, int batchNo) {
-    return detailOfBatchWhere(db, QStringLiteral("a.BatchNo = ?"), batchNo);
-}
-
-std::optional<BatchDetail> detailByType(const QSqlDatabase& db, int finaItemType, int key) {
-    switch (ownerOfType(finaItemType)) {
-    case BatchOwner::SpeciBusi:
-        return detailOfBusiness(db, key);
-    case BatchOwner::GoodsBill:
-        return detailOfBatchWhere(db, QStringLiteral("a.GoodsBatchID = ?"), key);
-    case BatchOwner::Unknown:
-        return std::nullopt;
-    default:
-        return detailOfBatch(db, key);
-    }
 }
 
 } // namespace tavenor::ledger

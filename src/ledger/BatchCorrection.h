@@ -1,9 +1,6 @@
 #pragma once
-// Changing what is already booked: deleting a batch or a whole business while every balance it
-// touched is restored, correcting an account's balance on a day (a "修改余额" batch), editing
-// such a correction or an opening, and the sentences that explain a batch.
-//
-// Every deletion and every correction is one transaction: it lands whole or not at all, and the
+// Correcting an account's balance on a day (a "修改余额" batch), and editing such a correction
+// or an opening. Every correction is one transaction: it lands whole or not at all, and the
 // running balances afterwards are those a full recomputation writes.
 
 #include "Posting.h"
@@ -15,48 +12,16 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace tavenor::ledger {
 
-inline const QString kMsgDeleteAsk =
-    QStringLiteral("这个操作将删除这个账务, 同时恢复相关账户变动余额, 是否继续?");
-inline const QString kMsgDeleteDone = QStringLiteral("删除完毕!");
-inline const QString kMsgUnderConstruction = QStringLiteral("该功能正在建设中，敬请期待。");
-inline const QString kMsgBatchIsBusiness =
-    QStringLiteral("这笔账务属于一笔业务，请按业务删除（业务编号 %1）！");
 inline const QString kMsgCorrectionAccountGone = QStringLiteral("账户已不存在，可能已被删除！");
 inline const QString kMsgCorrectionAccountClosed = QStringLiteral("账户已销户，不能调整余额！");
 inline const QString kMsgCorrectionNotNumber = QStringLiteral("调整后余额必须是数字！");
 inline const QString kMsgCorrectionRange = QStringLiteral("调整后余额超出范围，不能超过%1！");
 inline const QString kMsgCorrectionBadDate = QStringLiteral("日期不对！");
 inline const QString kMsgNotCorrection = QStringLiteral("只有管理类账务（开户、修改余额）才能这样修改！");
-
-// Which window or removal owns a batch of a business type.
-enum class BatchOwner { Correction, IncomeExpense, SpeciBusi, Securities, GoodsBill, Unknown };
-BatchOwner ownerOfType(int finaItemType);
-
-// ---- Deletion ---------------------------------------------------------------------------
-
-// Removes the batches of types 0-2 with this BatchNo, their details and their amounts from
-// every balance. A batch of a business is refused (it goes with its business).
-PostingOutcome deleteBatch(const QSqlDatabase& db, int batchNo);
-// Removes a special business: its row and both batches, both accounts restored.
-PostingOutcome deleteSpeciBusi(const QSqlDatabase& db, int speciId);
-
-// Securities trades (9, 10, by BatchNo) and goods bills (11, 12, by GoodsBatchID) reverse
-// their holdings or stock first; their units register how. The remover runs inside the
-// deletion's transaction and calls removeBatchRows for the finance batches it drops.
-using BatchRemover = std::function<PostingOutcome(const QSqlDatabase& db, int key)>;
-void setBatchRemover(BatchOwner owner, BatchRemover remover);
-// The finance batches matching `where` (a fixed condition with bound values) leave every
-// balance and are deleted with their details; returns the accounts touched.
-QList<int> removeBatchRows(const QSqlDatabase& db, const QString& where, const QVariantList& binds);
-
-// The journal's deletion of the row of business type `finaItemType` with key `key` (BatchNo,
-// SpeciID or GoodsBatchID as the type asks), in one transaction.
-PostingOutcome deleteByType(const QSqlDatabase& db, int finaItemType, int key);
 
 // ---- Balance corrections ----------------------------------------------------------------
 
@@ -109,28 +74,5 @@ struct ParsedTarget {
 inline const QString kCorrectionTargetLabel = QStringLiteral("调整后余额");
 store::AmountRules correctionTargetRules();
 ParsedTarget parseCorrectionTarget(const QString& text, const store::ShownAmount& shown = {});
-
-// ---- The detail viewer ------------------------------------------------------------------
-
-struct DetailLine {
-    int recNo = 0;
-    QString item;
-    Money amount;
-    QString memo;
-};
-struct BatchDetail {
-    int finaItemType = 0;
-    QString sentences; // the sentence block
-    QString panel;     // the account lines
-    QString memo;      // the batch's note
-    bool hasGrid = false;
-    QList<DetailLine> lines;
-    QString totalLabel; // "合计金额: 30.00 元 "
-};
-// By the batch of this BatchNo (types 0-2, 9-12) or the business of this SpeciID (3-8).
-std::optional<BatchDetail> detailOfBatch(const QSqlDatabase& db, int batchNo);
-std::optional<BatchDetail> detailOfBusiness(const QSqlDatabase& db, int speciId);
-// The same, for a journal row of `finaItemType` keyed as the journal keys it.
-std::optional<BatchDetail> detailByType(const QSqlDatabase& db, int finaItemType, int key);
 
 } // namespace tavenor::ledger

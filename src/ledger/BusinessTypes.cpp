@@ -4,6 +4,20 @@
 
 namespace tavenor::ledger {
 
+BatchOwner ownerOfType(int t) {
+    if (t == 0)
+        return BatchOwner::Correction;
+    if (t == 1 || t == 2)
+        return BatchOwner::IncomeExpense;
+    if (t >= 3 && t <= 8)
+        return BatchOwner::SpeciBusi;
+    if (t == 9 || t == 10)
+        return BatchOwner::Securities;
+    if (t == 11 || t == 12)
+        return BatchOwner::GoodsBill;
+    return BatchOwner::Unknown;
+}
+
 namespace {
 bool isIncomingTrade(int type) { return type >= 1 && type <= 9 && type % 2 == 1; }
 bool isOutgoingTrade(int type) { return type >= 2 && type <= 10 && type % 2 == 0; }

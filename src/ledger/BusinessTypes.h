@@ -15,6 +15,10 @@ namespace tavenor::ledger {
 
 using tavenor::Money;
 
+// Which window or removal owns a batch of a business type.
+enum class BatchOwner { Correction, IncomeExpense, SpeciBusi, Securities, GoodsBill, Unknown };
+BatchOwner ownerOfType(int finaItemType);
+
 // The text of a business type; empty for a code outside 0..12. `mode` is the journal's view
 // of goods-bill batches (their SpeciID): 1 shows 11 as "付款" and 12 as "收款", 2 shows 11 as
 // "收款" and 12 as "付款"; 0 (every other list) the plain texts.

@@ -214,17 +214,24 @@ QString continueTip(int kind, int count) {
     return (isIncome(kind) ? kMsgContinueIncome : kMsgContinueExpense).arg(count);
 }
 
-std::optional<Money> draftTotal(const FinaBatchDraft& draft) {
+std::optional<Money> amountsTotal(const QList<Money>& amounts) {
     Money total;
-    for (const FinaBatchLine& line : draft.lines) {
-        if (!line.amount.inRange())
+    for (const Money& amount : amounts) {
+        if (!amount.inRange())
             return std::nullopt;
-        const std::optional<Money> sum = total.checkedAdd(line.amount);
+        const std::optional<Money> sum = total.checkedAdd(amount);
         if (!sum)
             return std::nullopt;
         total = *sum;
     }
     return total;
+}
+
+std::optional<Money> draftTotal(const FinaBatchDraft& draft) {
+    QList<Money> amounts;
+    for (const FinaBatchLine& line : draft.lines)
+        amounts << line.amount;
+    return amountsTotal(amounts);
 }
 
 QString batchNameOfLines(const QSqlDatabase& db, int batchNo) {

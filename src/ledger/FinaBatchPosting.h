@@ -117,7 +117,10 @@ int editDialogFor(const QSqlDatabase& db, int batchNo, int inputMode);
 // The tip after the count-th new entry saved in a row: "第[1]次新增成功。继续增加下一项支出...".
 QString continueTip(int kind, int count);
 
-// The total of the lines; nothing when it leaves the range of the books.
+// The total of amounts; nothing when an amount or the sum leaves the range of the books. The
+// dialog's running total under its lines is this sum of the amounts typed so far.
+std::optional<Money> amountsTotal(const QList<Money>& amounts);
+// The total of the lines (amountsTotal of their amounts).
 std::optional<Money> draftTotal(const FinaBatchDraft& draft);
 
 // Where the remembered choices go: kept in memory (the program writes its lists at shut-down)

@@ -178,8 +178,161 @@ QString speciFeeText(int busiProp, Money occurBal, Money occurBal2, int curType,
     return kSpeciFeeText.arg(convertAtRate(fee, rate).toString(2));
 }
 
+namespace {
+
+// The checks of a draft in their fixed order: the first failing one's message, else empty.
+// `stored`: the business an edit changes (its accounts may stay though closed since).
+QString refusalOf(const QSqlDatabase& db, const SpeciBusiDraft& d, const std::optional<StoredSpeciBusi>& stored) {
+    if (!isSpeciKind(d.busiProp))
+        return kMsgSpeciBadKind;
+    const SpeciKind& kind = speciKind(d.busiProp);
+    if (!d.finaId)
+        return kMsgSpeciChoose + kind.destLabel;
+    if (!d.finaId2)
+        return kMsgSpeciChoose + kind.srcLabel;
+    if (*d.finaId == 0 || *d.finaId2 == 0)
+        return kMsgSpeciNoAccount;
+    if (*d.finaId == *d.finaId2)
+        return kind.name + kMsgSpeciSameAccount;
+    if (d.occurBal.isZero() || d.occurBal2.isZero())
+        return kind.name + kMsgSpeciZeroAmount;
+    const int storedFinaId = stored ? stored->draft.finaId.value_or(0) : 0;
+    const int storedFinaId2 = stored ? stored->draft.finaId2.value_or(0) : 0;
+    if (QString m = checkAccount(db, *d.finaId, kind.destLabel, kind.destTypes, storedFinaId); !m.isEmpty())
+        return m;
+    if (QString m = checkAccount(db, *d.finaId2, kind.srcLabel, kind.srcTypes, storedFinaId2); !m.isEmpty())
+        return m;
+    for (const auto& [amount, label] : {std::pair{d.occurBal, kind.destAmountLabel()},
+                                        std::pair{d.occurBal2, kind.srcAmountLabel()}}) {
+        const store::AmountRules rules = speciAmountRules(label);
+        if (const store::AmountProblem p = store::checkAmount(amount, rules); p != store::AmountProblem::None)
+            return store::amountProblemText(p, rules);
+    }
+    if (characterCount(d.myMemo) > kMemoMaxChars)
+        return kMsgMemoTooLong.arg(kMemoMaxChars);
+    return {};
+}
+
+// What the two batches of a checked draft book.
+struct SpeciSides {
+    const SpeciKind& kind;
+    int finaId = 0, finaId2 = 0;
+    Money a1, a2; // signed: kinds 1, 3, 5, 7 add to the first account
+    int curType = 0, curType2 = 0;
+    QDateTime busiDate;
+    QString busiDateText;
+};
+
+SpeciSides sidesOf(const QSqlDatabase& db, const SpeciBusiDraft& d, const QDateTime& now) {
+    const SpeciKind& kind = speciKind(d.busiProp);
+    SpeciSides s{kind};
+    s.finaId = *d.finaId;
+    s.finaId2 = *d.finaId2;
+    s.a1 = kind.destIncreases() ? d.occurBal : -d.occurBal;
+    s.a2 = kind.destIncreases() ? -d.occurBal2 : d.occurBal2;
+    s.curType = accountCurType(db, s.finaId);
+    s.curType2 = accountCurType(db, s.finaId2);
+    s.busiDate = d.busiDate.isValid() ? d.busiDate : now;
+    s.busiDateText = store::sqlDateTime(s.busiDate);
+    return s;
+}
+
+struct WrittenBatches {
+    qint64 id1 = 0, id2 = 0;
+};
+
+// Both batches of business `speciId` (each inserted when missing), noted with the business
+// note or the other side's name.
+WrittenBatches writeBatches(const QSqlDatabase& db, int speciId, const SpeciSides& s, const QString& note,
+                            const StoredBatch& old1, const StoredBatch& old2, const QDateTime& now) {
+    WrittenBatches w;
+    w.id1 = writeBatch(db, old1, speciId, s.busiDateText, s.kind.type1, s.a1, s.finaId, s.kind.name,
+                       batchMemo(note, accountName(db, s.finaId2)), s.curType, now);
+    w.id2 = writeBatch(db, old2, speciId, s.busiDateText, s.kind.type2, s.a2, s.finaId2, s.kind.name,
+                       batchMemo(note, accountName(db, s.finaId)), s.curType2, now);
+    return w;
+}
+
+// The engine's operation for both batches of a business, new or moved together.
+TSpeciBusiOper businessOper(const SpeciSides& s, const WrittenBatches& w) {
+    TSpeciBusiOper op;
+    op.newBusiDate = store::parseSqlDateTime(s.busiDateText); // as stored, to the second
+    op.id1 = w.id1;
+    op.id2 = w.id2;
+    op.type1 = s.kind.type1;
+    op.type2 = s.kind.type2;
+    op.newFinaId1 = s.finaId;
+    op.newFinaId2 = s.finaId2;
+    op.newAmount1 = op.changeAmount1 = s.a1;
+    op.newAmount2 = op.changeAmount2 = s.a2;
+    return op;
+}
+
+// A new business: its row, both batches, both accounts through the engine. Returns its SpeciID.
+int postNewBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const SpeciSides& s, const QDateTime& now) {
+    const int speciId = store::nextId(db, QStringLiteral("SpeciID"));
+    exec(db,
+         QStringLiteral("INSERT INTO tSpeciBusi(SpeciID, BusiProp, BusiDate, FinaID, FinaID2, "
+                        "OccurBal, OccurBal2, MyMemo) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+         {speciId, d.busiProp, s.busiDateText, s.finaId, s.finaId2, d.occurBal.toStored(), d.occurBal2.toStored(),
+          d.myMemo});
+    UpdateSpeciBusiBal(db, businessOper(s, writeBatches(db, speciId, s, d.myMemo, {}, {}, now)));
+    return speciId;
+}
+
+// A changed business: its row and both batches rewritten. Batches that stood together move
+// through the engine as one business; otherwise (a business left half-written by an older
+// program, or whose batches were moved apart) each goes from its own stored state. Returns the
+// accounts the batches had before.
+std::pair<int, int> postChangedBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const SpeciSides& s,
+                                        const QDateTime& now) {
+    const StoredBatch old1 = storedBatch(db, d.speciId, s.kind.type1);
+    const StoredBatch old2 = storedBatch(db, d.speciId, s.kind.type2);
+    exec(db,
+         QStringLiteral("UPDATE tSpeciBusi SET BusiDate = ?, FinaID = ?, FinaID2 = ?, "
+                        "OccurBal = ?, OccurBal2 = ?, MyMemo = ? WHERE SpeciID = ?"),
+         {s.busiDateText, s.finaId, s.finaId2, d.occurBal.toStored(), d.occurBal2.toStored(), d.myMemo,
+          d.speciId});
+    const WrittenBatches w = writeBatches(db, d.speciId, s, d.myMemo, old1, old2, now);
+    if (old1.exists() && old2.exists() && old1.busiDate == old2.busiDate) {
+        TSpeciBusiOper op = businessOper(s, w);
+        op.oldBusiDate = store::parseSqlDateTime(old1.busiDate);
+        op.oldFinaId1 = old1.finaId;
+        op.oldFinaId2 = old2.finaId;
+        op.oldAmount1 = old1.amount;
+        op.oldAmount2 = old2.amount;
+        op.changeAmount1 = old1.finaId == s.finaId ? s.a1 - old1.amount : s.a1;
+        op.changeAmount2 = old2.finaId == s.finaId2 ? s.a2 - old2.amount : s.a2;
+        UpdateSpeciBusiBal(db, op);
+    } else {
+        for (const auto& [old, id, fid, amount] :
+             {std::tuple{old1, w.id1, s.finaId, s.a1}, std::tuple{old2, w.id2, s.finaId2, s.a2}}) {
+            UpdateBatchBal(db, old.exists()
+                                   ? TBusiOper::changedBatch(id, old.finaId,
+                                                             store::parseSqlDateTime(old.busiDate),
+                                                             old.amount, fid, s.busiDate, amount)
+                                   : TBusiOper::newBatch(id, fid, s.busiDate, amount));
+        }
+    }
+    return {old1.finaId, old2.finaId};
+}
+
+// A repayment of the whole loan settles it; a part leaves the loan open.
+void settleLoan(const QSqlDatabase& db, const SpeciBusiDraft& d, int speciId) {
+    if (d.repaidSpeciId == 0 || d.repaidSpeciId == speciId)
+        return;
+    const std::optional<StoredSpeciBusi> loan = loadSpeciBusi(db, d.repaidSpeciId);
+    if (loan && repaymentKindOf(loan->draft.busiProp) == d.busiProp && d.occurBal >= loan->draft.occurBal &&
+        !isMarkedRepaid(loan->draft.myMemo))
+        markLoanRepaid(db, d.repaidSpeciId);
+}
+
+} // namespace
+
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input,
                              store::PickLists* remembered, const QDateTime& now) {
+    // The checks read what the writes change (the business, its accounts): one unit of work.
+    store::Transaction tx(db);
     SpeciBusiDraft d = input;
     std::optional<StoredSpeciBusi> stored;
     if (d.speciId != 0) {
@@ -188,136 +341,25 @@ PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input
             return PostingOutcome::refused(kMsgSpeciGone);
         d.busiProp = stored->draft.busiProp; // an edit keeps its kind
     }
-    if (!isSpeciKind(d.busiProp))
-        return PostingOutcome::refused(kMsgSpeciBadKind);
-    const SpeciKind& kind = speciKind(d.busiProp);
+    if (const QString refusal = refusalOf(db, d, stored); !refusal.isEmpty())
+        return PostingOutcome::refused(refusal);
 
-    if (!d.finaId)
-        return PostingOutcome::refused(kMsgSpeciChoose + kind.destLabel);
-    if (!d.finaId2)
-        return PostingOutcome::refused(kMsgSpeciChoose + kind.srcLabel);
-    if (*d.finaId == 0 || *d.finaId2 == 0)
-        return PostingOutcome::refused(kMsgSpeciNoAccount);
-    if (*d.finaId == *d.finaId2)
-        return PostingOutcome::refused(kind.name + kMsgSpeciSameAccount);
-    if (d.occurBal.isZero() || d.occurBal2.isZero())
-        return PostingOutcome::refused(kind.name + kMsgSpeciZeroAmount);
-
-    const int storedFinaId = stored ? stored->draft.finaId.value_or(0) : 0;
-    const int storedFinaId2 = stored ? stored->draft.finaId2.value_or(0) : 0;
-    if (QString m = checkAccount(db, *d.finaId, kind.destLabel, kind.destTypes, storedFinaId);
-        !m.isEmpty())
-        return PostingOutcome::refused(m);
-    if (QString m = checkAccount(db, *d.finaId2, kind.srcLabel, kind.srcTypes, storedFinaId2);
-        !m.isEmpty())
-        return PostingOutcome::refused(m);
-    for (const auto& [amount, label] : {std::pair{d.occurBal, kind.destAmountLabel()},
-                                        std::pair{d.occurBal2, kind.srcAmountLabel()}}) {
-        const store::AmountRules rules = speciAmountRules(label);
-        if (const store::AmountProblem p = store::checkAmount(amount, rules); p != store::AmountProblem::None)
-            return PostingOutcome::refused(store::amountProblemText(p, rules));
-    }
-    if (characterCount(d.myMemo) > kMemoMaxChars)
-        return PostingOutcome::refused(kMsgMemoTooLong.arg(kMemoMaxChars));
-
-    const QDateTime busiDate = d.busiDate.isValid() ? d.busiDate : now;
-    const QString busiDateText = store::sqlDateTime(busiDate);
-    const int finaId = *d.finaId, finaId2 = *d.finaId2;
-    const Money a1 = kind.destIncreases() ? d.occurBal : -d.occurBal;
-    const Money a2 = kind.destIncreases() ? -d.occurBal2 : d.occurBal2;
-    const int curType = accountCurType(db, finaId), curType2 = accountCurType(db, finaId2);
-
-    store::Transaction tx(db);
-    StoredBatch old1, old2;
+    const SpeciSides s = sidesOf(db, d, now);
     int speciId = d.speciId;
-    if (stored) {
-        old1 = storedBatch(db, speciId, kind.type1);
-        old2 = storedBatch(db, speciId, kind.type2);
-        exec(db,
-             QStringLiteral("UPDATE tSpeciBusi SET BusiDate = ?, FinaID = ?, FinaID2 = ?, "
-                            "OccurBal = ?, OccurBal2 = ?, MyMemo = ? WHERE SpeciID = ?"),
-             {busiDateText, finaId, finaId2, d.occurBal.toStored(), d.occurBal2.toStored(),
-              d.myMemo, speciId});
-    } else {
-        speciId = store::nextId(db, QStringLiteral("SpeciID"));
-        exec(db,
-             QStringLiteral("INSERT INTO tSpeciBusi(SpeciID, BusiProp, BusiDate, FinaID, FinaID2, "
-                            "OccurBal, OccurBal2, MyMemo) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-             {speciId, d.busiProp, busiDateText, finaId, finaId2, d.occurBal.toStored(),
-              d.occurBal2.toStored(), d.myMemo});
-    }
-
-    const qint64 id1 = writeBatch(db, old1, speciId, busiDateText, kind.type1, a1, finaId,
-                                  kind.name, batchMemo(d.myMemo, accountName(db, finaId2)),
-                                  curType, now);
-    const qint64 id2 = writeBatch(db, old2, speciId, busiDateText, kind.type2, a2, finaId2,
-                                  kind.name, batchMemo(d.myMemo, accountName(db, finaId)),
-                                  curType2, now);
-
-    if (old1.exists() && old2.exists() && old1.busiDate == old2.busiDate) {
-        TSpeciBusiOper op;
-        op.speciId = speciId;
-        op.text = kind.name;
-        op.oldBusiDate = store::parseSqlDateTime(old1.busiDate);
-        op.newBusiDate = store::parseSqlDateTime(busiDateText);
-        op.repaidSpeciId = d.repaidSpeciId;
-        op.id1 = id1;
-        op.id2 = id2;
-        op.type1 = kind.type1;
-        op.type2 = kind.type2;
-        op.oldFinaId1 = old1.finaId;
-        op.oldFinaId2 = old2.finaId;
-        op.oldAmount1 = old1.amount;
-        op.oldAmount2 = old2.amount;
-        op.newFinaId1 = finaId;
-        op.newFinaId2 = finaId2;
-        op.newAmount1 = a1;
-        op.newAmount2 = a2;
-        op.changeAmount1 = old1.finaId == finaId ? a1 - old1.amount : a1;
-        op.changeAmount2 = old2.finaId == finaId2 ? a2 - old2.amount : a2;
-        UpdateSpeciBusiBal(db, op);
-    } else if (!stored) {
-        TSpeciBusiOper op;
-        op.speciId = speciId;
-        op.text = kind.name;
-        op.newBusiDate = store::parseSqlDateTime(busiDateText);
-        op.repaidSpeciId = d.repaidSpeciId;
-        op.id1 = id1;
-        op.id2 = id2;
-        op.type1 = kind.type1;
-        op.type2 = kind.type2;
-        op.newFinaId1 = finaId;
-        op.newFinaId2 = finaId2;
-        op.newAmount1 = op.changeAmount1 = a1;
-        op.newAmount2 = op.changeAmount2 = a2;
-        UpdateSpeciBusiBal(db, op);
-    } else {
-        // A business left half-written by an older program, or whose batches were moved apart:
-        // each batch goes through the engine from its own stored state.
-        for (const auto& [old, id, fid, amount] :
-             {std::tuple{old1, id1, finaId, a1}, std::tuple{old2, id2, finaId2, a2}}) {
-            UpdateBatchBal(db, old.exists()
-                                   ? TBusiOper::changedBatch(id, old.finaId,
-                                                             store::parseSqlDateTime(old.busiDate),
-                                                             old.amount, fid, busiDate, amount)
-                                   : TBusiOper::newBatch(id, fid, busiDate, amount));
-        }
-    }
-
-    // A repayment of the whole loan settles it; a part leaves the loan open.
-    if (d.repaidSpeciId != 0 && d.repaidSpeciId != speciId) {
-        const std::optional<StoredSpeciBusi> loan = loadSpeciBusi(db, d.repaidSpeciId);
-        if (loan && repaymentKindOf(loan->draft.busiProp) == d.busiProp &&
-            d.occurBal >= loan->draft.occurBal && !isMarkedRepaid(loan->draft.myMemo))
-            markLoanRepaid(db, d.repaidSpeciId);
-    }
+    std::pair<int, int> oldAccounts{0, 0};
+    if (stored)
+        oldAccounts = postChangedBusiness(db, d, s, now);
+    else
+        speciId = postNewBusiness(db, d, s, now);
+    settleLoan(db, d, speciId);
     tx.commit();
 
-    if (remembered && kind.destSlot != 0) {
-        remembered->setFinaInfoSlot(kind.destSlot, QString::number(finaId));
-        remembered->setFinaInfoSlot(kind.srcSlot, QString::number(finaId2));
+    if (remembered && s.kind.destSlot != 0) {
+        remembered->setFinaInfoSlot(s.kind.destSlot, QString::number(s.finaId));
+        remembered->setFinaInfoSlot(s.kind.srcSlot, QString::number(s.finaId2));
     }
-    return PostingOutcome::posted(speciId, distinctAccounts({old1.finaId, finaId, old2.finaId, finaId2}));
+    return PostingOutcome::posted(speciId,
+                                  distinctAccounts({oldAccounts.first, s.finaId, oldAccounts.second, s.finaId2}));
 }
 
 std::optional<StoredSpeciBusi> loadSpeciBusi(const QSqlDatabase& db, int speciId) {

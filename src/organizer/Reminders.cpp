@@ -3,7 +3,10 @@
 #include "store/ConfigStore.h"
 #include "store/Database.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -597,6 +600,25 @@ QList<SearchHit> searchData(const QSqlDatabase& db, const QString& text) {
     while (q.next())
         hits.append(SearchHit{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt()});
     return hits;
+}
+
+QStringList findFiles(const QString& root, const QString& text, int limit) {
+    QStringList found;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return found;
+    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext() && found.size() < limit) {
+        const QString path = it.next();
+        if (it.fileName().contains(t, Qt::CaseInsensitive))
+            found << path;
+    }
+    return found;
+}
+
+QString webSearchUrl(const QString& pattern, const QString& text) {
+    QString url = pattern;
+    return url.replace(QStringLiteral("{text}"), QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())));
 }
 
 QStringList rememberTerm(QStringList list, const QString& term) {

@@ -222,6 +222,12 @@ struct SearchHit {
 };
 QList<SearchHit> searchData(const QSqlDatabase& db, const QString& text);
 
+// "文件": the paths of files under `root` whose names hold `text` (case-insensitive), hidden
+// folders skipped, at most `limit`, in the order found.
+QStringList findFiles(const QString& root, const QString& text, int limit = 500);
+// "网页": the search address of a setting with "{text}" replaced by the encoded text.
+QString webSearchUrl(const QString& pattern, const QString& text);
+
 // A list of earlier search terms after `term` was searched: a new term goes to the top, a known
 // term that is not first swaps places with the first.
 QStringList rememberTerm(QStringList list, const QString& term);

@@ -193,11 +193,11 @@ QString businessTypeCell(const QVariant& finaItemType, const QString& batchName)
 }
 
 store::GridModel::TextHook businessTypeTextHook() {
-    return [](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns()[column].field != QLatin1String("FinaItemType"))
+    return [](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        if (column.field != QLatin1String("FinaItemType"))
             return {};
-        return businessTypeCell(m.value(row, QStringLiteral("FinaItemType")),
-                                m.value(row, QStringLiteral("BatchName")).toString());
+        return businessTypeCell(row.value(QStringLiteral("FinaItemType")),
+                                row.value(QStringLiteral("BatchName")).toString());
     };
 }
 

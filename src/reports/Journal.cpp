@@ -283,4 +283,20 @@ CellColour journalCellColour(JournalStyle style, const QString& field,
     return CellColour::None;
 }
 
+int journalRowKey(JournalStyle style, const JournalRowValue& value) {
+    if (style == JournalStyle::Business)
+        return value(QStringLiteral("GoodsBatchID")).toInt();
+    const int type = value(QStringLiteral("FinaItemType")).toInt();
+    if (type >= 3 && type <= 8)
+        return value(QStringLiteral("SpeciID")).toInt();
+    if (type == 11 || type == 12)
+        return value(QStringLiteral("GoodsBatchID")).toInt();
+    return value(QStringLiteral("BatchNo")).toInt();
+}
+
+int journalRowSpeciId(JournalStyle style, const JournalRowValue& value) {
+    const int type = value(QStringLiteral("FinaItemType")).toInt();
+    return type >= 3 && type <= 8 ? journalRowKey(style, value) : 0;
+}
+
 } // namespace tavenor::reports

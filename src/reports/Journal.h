@@ -69,6 +69,16 @@ QString journalTotalsText(const QList<store::GridTotalsGroup>& groups,
 // batches by their role (SpeciID), the business style the plain text.
 QString journalTypeText(JournalStyle style, const QVariant& finaItemType, const QVariant& speciId);
 
+// A journal row's values by field, as a list or a command reads them.
+using JournalRowValue = std::function<QVariant(const QString& field)>;
+// The key the business of a row is kept by, as the journal's actions (edit, delete, detail)
+// take it: in the business style its GoodsBatchID column (which carries the key); in the
+// account style the SpeciID for types 3-8, the GoodsBatchID for goods bills (11, 12), else
+// the BatchNo.
+int journalRowKey(JournalStyle style, const JournalRowValue& value);
+// The special business of a row of types 3-8 (its SpeciID); 0 for any other row.
+int journalRowSpeciId(JournalStyle style, const JournalRowValue& value);
+
 // Colours of the journal cells.
 enum class CellColour { None, Blue, Red, Green };
 // The colour of the cell of `field` in a row whose values the callback gives.

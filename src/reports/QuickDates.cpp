@@ -31,6 +31,19 @@ DayRange quickViewRange(int view, const QDate& today) {
     }
 }
 
+QuickViewDates quickViewDates(int view, const QDate& today) {
+    QuickViewDates d;
+    d.end = today;
+    switch (view) {
+    case 3: d.start = today.addDays(-2); break;
+    case 4: d.start = today.addDays(1 - today.dayOfWeek()); break;
+    case 5: d.start = QDate(today.year(), today.month(), 1); break;
+    default: d.start = today; break;
+    }
+    d.resetsFilters = view != 2;
+    return d;
+}
+
 DayRange filterRange(const QDate& start, const QDate& end) { return {start, end.addDays(1)}; }
 
 QString dayText(const QDate& day) {

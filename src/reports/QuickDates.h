@@ -35,6 +35,15 @@ struct DayRange {
 QString quickViewColumn(int view);
 // The range of quick view 1..5 on `today`.
 DayRange quickViewRange(int view, const QDate& today);
+// What the journal's date edits show for quick view 1..5 on `today` (the range itself is
+// quickViewRange): from today (1, 2), today − 2 days (3), the Monday of the week (4) or the
+// first of the month (5), to today; every view but 2 also resets the account and kind filters.
+struct QuickViewDates {
+    QDate start;
+    QDate end;
+    bool resetsFilters = true;
+};
+QuickViewDates quickViewDates(int view, const QDate& today);
 // The date-range filter: both days inclusive; the later moment of `end`'s day is excluded.
 DayRange filterRange(const QDate& start, const QDate& end);
 // The bound texts of a range ("YYYY-MM-DD"), from then to; an open end gives a null text.

@@ -2,7 +2,7 @@
 
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "GoodsQueries.h"
 #include "ledger/LedgerText.h"
 #include "store/ConfigStore.h"

@@ -8,7 +8,11 @@
 #include "app/Navigation.h"
 #include "app/StandardHooks.h"
 #include "app/forms/uFuncRight.h"
+#include "app/forms/DesktopTools.h"
 #include "app/forms/DiaryPage.h"
+#include "app/forms/uInfoTip.h"
+#include "organizer/forms/uDesktop.h"
+#include "organizer/forms/uWarnInfoEdit.h"
 #include "app/forms/JournalPage.h"
 #include "app/forms/GoodsPages.h"
 #include "app/forms/InvestPages.h"
@@ -18,6 +22,7 @@
 #include "ledger/forms/uFinaInfoEdit.h"
 #include "store/AppPaths.h"
 #include "store/ChangeHub.h"
+#include "store/Database.h"
 #include "trade/Goods.h"
 #include "trade/forms/GoodsTypeTree.h"
 #include "trade/forms/uGoodsBatch.h"
@@ -33,6 +38,7 @@
 #include "../support/TypeText.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLocale>
 #include <QAction>
@@ -248,6 +254,53 @@ int main(int argc, char** argv) {
         window.findChild<QRadioButton*>(QStringLiteral("rbDiaryCalendar"))->click();
         ok &= tavenor::testing::saveScreenshot(&window, out, QStringLiteral("diary-calendar"));
         window.findChild<QRadioButton*>(QStringLiteral("rbDiaryPlain"))->click();
+    }
+    // The desktop panel: its reminder page with a few reminders, the edit window, the data
+    // search, and the tip of a reminder whose advance has begun.
+    if (app::TDesktopTools* tools = window.desktopTools()) {
+        using namespace tavenor::organizer;
+        const Moment now = Moment::now();
+        auto add = [&](const char* title, int type, Moment when, int freq = 1, int state = 0) {
+            Reminder r = newReminder(when);
+            r.title = QString::fromUtf8(title);
+            r.warnType = type;
+            r.freqType = freq;
+            r.freqMonthTime = when.date().day();
+            r.state = state;
+            if (type / 10 == 2) {
+                r.taskName = QStringLiteral("/usr/bin/true");
+                r.isWarn = false;
+            }
+            saveReminder(dm.conn(), r);
+        };
+        add("交电费", 11, now.startOfDay().addSecs(9 * 3600));
+        add("接孩子放学", 13, now.startOfDay().addSecs(16 * 3600 + 30 * 60));
+        add("每月对账", 13, now.startOfDay(), 3);
+        add("备份账本", 23, now.startOfDay().addSecs(22 * 3600));
+        add("健身（暂停）", 13, now.startOfDay().addSecs(19 * 3600), 1, 1);
+        QCoreApplication::processEvents();
+        TDesktopForm* panel = tools->panel();
+        panel->showPage(TDesktopForm::Page::Reminders);
+        panel->findChild<QRadioButton*>(QStringLiteral("rbAll"))->click();
+        ok &= tavenor::testing::saveScreenshot(panel, out, QStringLiteral("desktop-reminders"));
+        panel->findChild<QAction*>(QStringLiteral("WarnAddAction"))->trigger();
+        if (auto* kind = panel->editForm()->findChild<QComboBox*>(QStringLiteral("cbWarnType")))
+            kind->setCurrentIndex(kind->findText(QStringLiteral("间隔提醒")));
+        panel->editForm()->findChild<QLineEdit*>(QStringLiteral("edtWarnTitle"))->setText(QStringLiteral("喝水"));
+        ok &= tavenor::testing::saveScreenshot(panel->editForm(), out, QStringLiteral("reminder-edit"));
+        panel->editForm()->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        panel->showPage(TDesktopForm::Page::Search);
+        store::exec(dm.conn(), QStringLiteral("INSERT INTO dCustInfo(CustName, Tel, Address) VALUES"
+                                              "('王小明', '13800001234', '北京市海淀区'), ('王芳', '13900005678', '上海')"));
+        panel->findChild<QComboBox*>(QStringLiteral("cbSearchText"))->setEditText(QStringLiteral("王"));
+        panel->search();
+        ok &= tavenor::testing::saveScreenshot(panel, out, QStringLiteral("desktop-search"));
+        panel->hide();
+        add("开会", 11, now.addSecs(300));
+        QCoreApplication::processEvents();
+        tools->alarm()->checkNow();
+        ok &= tavenor::testing::saveScreenshot(tools->tip(), out, QStringLiteral("reminder-tip"));
+        tools->tip()->hide();
     }
     app::postMainMessage(&window, app::MainMessage::FuncRight);
     QCoreApplication::processEvents();

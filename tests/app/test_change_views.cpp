@@ -13,6 +13,7 @@
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/Schedules.h"
 #include "ledger/SpeciBusiPosting.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
             QVERIFY(ledger::postCorrection(db, d).ok());
             break;
         }
-        case Writer::Deletion: QVERIFY(ledger::deleteByType(db, 1, posted).ok()); break;
+        case Writer::Deletion: QVERIFY(ledger::BatchDeletion(ledger::BatchRemovers{}).byType(db, 1, posted).ok()); break;
         case Writer::Recalc: ledger::RecalcAllBal(db); break;
         case Writer::Account: account(ledger::kFinaTypeMoney, "零钱"); break;
         case Writer::Schedule: {

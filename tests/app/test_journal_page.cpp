@@ -16,7 +16,7 @@
 #include "app/forms/uMain.h"
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaBalEdit.h"
@@ -227,13 +227,22 @@ private Q_SLOTS:
         QVERIFY(actions()->detailForm()->detail().sentences.contains(QStringLiteral("钱包")));
         actions()->detailForm()->hide();
 
+        // The loan actions follow the stored business, not the batch's name: an expense named
+        // like a lending offers none of them, the lending's batches offer its own in both styles.
+        store::exec(dm_->conn(), QStringLiteral("UPDATE tFinaBatch SET BatchName = ? WHERE FinaItemType = 2"),
+                    {ledger::speciKind(ledger::kSpeciPreOut).name});
+        QCoreApplication::processEvents(); // the change hub tells the journal
+        QVERIFY(selectRowOfType(2, false));
         journal_->popupMenu(QPoint(10, 10)); // on the expense
         QVERIFY(!journal_->action(QStringLiteral("FinaLogBackOutAction"))->isEnabled());
         QVERIFY(!journal_->action(QStringLiteral("FinaLogSetPaidAction"))->isEnabled());
-        QVERIFY(selectRowOfType(5, false)); // the lending
-        journal_->popupMenu(QPoint(10, 10));
-        QVERIFY(journal_->action(QStringLiteral("FinaLogBackOutAction"))->isEnabled());
-        QVERIFY(!journal_->action(QStringLiteral("FinaLogBackInAction"))->isEnabled());
+        for (const bool businessStyle : {true, false}) {
+            QVERIFY(selectRowOfType(5, businessStyle)); // the lending
+            journal_->popupMenu(QPoint(10, 10));
+            QVERIFY(journal_->action(QStringLiteral("FinaLogBackOutAction"))->isEnabled());
+            QVERIFY(!journal_->action(QStringLiteral("FinaLogBackInAction"))->isEnabled());
+            QVERIFY(journal_->action(QStringLiteral("FinaLogSetPaidAction"))->isEnabled());
+        }
         journal_->action(QStringLiteral("FinaLogBackOutAction"))->trigger();
         QCOMPARE(page()->dock()->current(), windows_.speciBusi->form());
         QVERIFY(prompts_.warnings.isEmpty());

@@ -8,6 +8,7 @@
 #include "app/forms/SpeciBusiEntry.h"
 #include "app/forms/uMain.h"
 #include "ledger/Accounts.h"
+#include "ledger/SpeciBusiChoices.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaDBCombo.h"
 #include "ledger/forms/uSpeciBusi.h"
@@ -171,8 +172,7 @@ private Q_SLOTS:
         const int loan = ledger::postSpeciBusi(dm_->conn(), d).key;
         const qint64 batch = store::scalar(dm_->conn(), QStringLiteral("SELECT ID FROM tFinaBatch WHERE SpeciID = ? "
                                                                        "AND FinaItemType = 5"), {loan}).toLongLong();
-        QVERIFY(app::TSpeciBusiEntry::isLendingBatch(QStringLiteral("借出业务")));
-        QVERIFY(!app::TSpeciBusiEntry::isBorrowingBatch(QStringLiteral("借出业务")));
+        QCOMPARE(ledger::loanKindOf(dm_->conn(), loan), ledger::kSpeciPreOut);
 
         QVERIFY(windows_.speciBusi->openEditOfBatch(batch));
         QCOMPARE(window_->currentPage(), 2);

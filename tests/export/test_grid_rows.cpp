@@ -35,10 +35,10 @@ protected:
             {QStringLiteral("OccurBal"), QStringLiteral("金额"), ColumnKind::Money},
             {QStringLiteral("MyMemo"), QStringLiteral("备注"), ColumnKind::Text},
         });
-        model_.setTextHook([](const GridModel& m, int row, int column) -> QVariant {
-            if (m.columns()[column].field != QLatin1String("FinaItemType"))
+        model_.setTextHook([](const GridRow& row, const GridColumn& column) -> QVariant {
+            if (column.field != QLatin1String("FinaItemType"))
                 return {};
-            return m.value(row, QStringLiteral("FinaItemType")).toInt() == 1 ? QStringLiteral("收入")
+            return row.value(QStringLiteral("FinaItemType")).toInt() == 1 ? QStringLiteral("收入")
                                                                              : QStringLiteral("支出");
         });
         GridStatement st;

@@ -6,6 +6,8 @@
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
+#include "ledger/BatchDetail.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "store/ConfigStore.h"
 #include "store/Template.h"
@@ -22,6 +24,9 @@ using store::scalar;
 using test::amount;
 using test::count;
 using test::money;
+
+// The router as the program builds it today: no remover for securities trades or goods bills.
+const BatchDeletion kDeletion{BatchRemovers{}};
 
 QDateTime at(const char* text) { return store::parseSqlDateTime(QString::fromLatin1(text)); }
 QDate day(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd")); }
@@ -131,7 +136,7 @@ TEST_F(BatchCorrectionTest, DeletingAnExpenseRaisesEveryLaterBatchIncludingTheSa
     const Money beforeBal = batchBal(before), sameBal = batchBal(sameMoment), laterBal = batchBal(later);
     const Money otherBal = batchBal(otherAccount), bankBal = balance(bank_);
 
-    const PostingOutcome r = deleteBatch(db(), gone);
+    const PostingOutcome r = kDeletion.batch(db(), gone);
     ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
     EXPECT_EQ(r.accountsTouched, QList<int>{cash_});
     EXPECT_EQ(balance(cash_), amount("1988"));
@@ -169,12 +174,64 @@ TEST_F(BatchCorrectionTest, DeletingAnOpeningLeavesTheRecomputedBalances) {
     entry(cash_, 2, "2024-05-01 10:00:00", "-30");
     const int correction = postCorrection(db(), {0, cash_, day("2024-05-02"), amount("100"), {}}).key;
     ASSERT_GT(correction, 0);
-    ASSERT_TRUE(deleteBatch(db(), openingBatch(cash_)).ok());
+    ASSERT_TRUE(kDeletion.batch(db(), openingBatch(cash_)).ok());
     EXPECT_EQ(balance(cash_), amount("-1900"));
     expectRecomputed();
-    ASSERT_TRUE(deleteBatch(db(), correction).ok());
+    ASSERT_TRUE(kDeletion.batch(db(), correction).ok());
     EXPECT_EQ(balance(cash_), amount("-30"));
     expectRecomputed();
+}
+
+// Removers handed to the router: a goods bill goes by its GoodsBatchID (from the journal's row
+// or from one of its batches), a securities trade by its BatchNo, inside the deletion's
+// transaction; a remover's refusal leaves everything as it was, its own writes too.
+TEST_F(BatchCorrectionTest, RemoversHandedToTheRouterTakeTradesAndBillsByTheirKeys) {
+    struct Case {
+        const char* what;
+        int type;
+        bool fromBatch; // deleted by one of its batches' BatchNo, not from the journal's row
+        bool refuse;
+    };
+    const Case cases[] = {
+        {"bill from the journal", 11, false, false}, {"bill from one of its batches", 12, true, false},
+        {"trade from the journal", 9, false, false}, {"trade from its batch", 10, true, false},
+        {"bill refused midway", 11, false, true},    {"trade refused midway", 9, true, true},
+    };
+    for (const Case& c : cases) {
+        const int batchNo = entry(cash_, 2, "2024-05-01 10:00:00", "-30");
+        const int later = entry(cash_, 2, "2024-06-01 10:00:00", "-5");
+        const bool bill = c.type >= 11;
+        const int key = bill ? 7000 + batchNo : batchNo;
+        exec(db(), "UPDATE tFinaBatch SET FinaItemType = ?, GoodsBatchID = ? WHERE BatchNo = ?",
+             {c.type, bill ? key : 0, batchNo});
+        QList<int> keysSeen;
+        const BatchRemover remover = [&](const QSqlDatabase& db, int k) {
+            keysSeen << k;
+            const QList<int> touched =
+                removeBatchRows(db, bill ? QStringLiteral("GoodsBatchID = ?") : QStringLiteral("BatchNo = ?"), {k});
+            return c.refuse ? PostingOutcome::refused(QStringLiteral("库存不足")) : PostingOutcome::posted(k, touched);
+        };
+        BatchRemovers removers;
+        (bill ? removers.goodsBill : removers.securities) = remover;
+        const BatchDeletion deletion(removers);
+        const QString before = fingerprint();
+        const Money laterBal = batchBal(later);
+
+        const PostingOutcome r = c.fromBatch ? deletion.batch(db(), batchNo) : deletion.byType(db(), c.type, key);
+        EXPECT_EQ(keysSeen, QList<int>{key}) << c.what;
+        if (c.refuse) {
+            EXPECT_EQ(r.refusal, QStringLiteral("库存不足")) << c.what;
+            EXPECT_EQ(fingerprint(), before) << c.what;
+        } else {
+            ASSERT_TRUE(r.ok()) << c.what << " " << r.refusal.toStdString();
+            EXPECT_EQ(r.accountsTouched, QList<int>{cash_}) << c.what;
+            EXPECT_EQ(count(db(), "SELECT count(*) FROM tFinaBatch WHERE BatchNo = ?", {batchNo}), 0) << c.what;
+            EXPECT_EQ(batchBal(later), laterBal + amount("30")) << c.what;
+        }
+        expectRecomputed();
+        // The other kind has no remover: refused as before.
+        EXPECT_EQ(deletion.byType(db(), bill ? 9 : 12, key).refusal, kMsgUnderConstruction) << c.what;
+    }
 }
 
 // ---- Refusals: a clear message and nothing written ----------------------------------------
@@ -205,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"batch deleted meanwhile",
                     [](BatchCorrectionTest& t, int expense, int) {
-                        deleteBatch(t.db(), expense);
+                        kDeletion.batch(t.db(), expense);
                         return expense;
                     },
-                    [](BatchCorrectionTest& t, int expense) { return deleteBatch(t.db(), expense); }, kMsgBatchGone},
+                    [](BatchCorrectionTest& t, int expense) { return kDeletion.batch(t.db(), expense); }, kMsgBatchGone},
         RefusalCase{"business deleted meanwhile",
                     [](BatchCorrectionTest& t, int, int speciId) {
                         deleteSpeciBusi(t.db(), speciId);
@@ -217,10 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](BatchCorrectionTest& t, int speciId) { return deleteSpeciBusi(t.db(), speciId); },
                     kMsgBatchGone},
         RefusalCase{"securities not built yet", nullptr,
-                    [](BatchCorrectionTest& t, int expense) { return deleteByType(t.db(), 9, expense); },
+                    [](BatchCorrectionTest& t, int expense) { return kDeletion.byType(t.db(), 9, expense); },
                     kMsgUnderConstruction},
         RefusalCase{"goods bill not built yet", nullptr,
-                    [](BatchCorrectionTest& t, int) { return deleteByType(t.db(), 12, 1); }, kMsgUnderConstruction},
+                    [](BatchCorrectionTest& t, int) { return kDeletion.byType(t.db(), 12, 1); }, kMsgUnderConstruction},
         RefusalCase{"correction on a closed account",
                     [](BatchCorrectionTest& t, int, int) { return t.closedAccount(); },
                     [](BatchCorrectionTest& t, int closed) {
@@ -245,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"editing a correction deleted meanwhile",
                     [](BatchCorrectionTest& t, int, int) {
                         const int opening = t.opening(t.bank());
-                        deleteBatch(t.db(), opening);
+                        kDeletion.batch(t.db(), opening);
                         return opening;
                     },
                     [](BatchCorrectionTest& t, int opening) {
@@ -483,7 +540,7 @@ TEST_F(BatchCorrectionTest, RandomChangesKeepTheRecomputedBalances) {
         }
         case 4:
             if (!batches.isEmpty()) {
-                ASSERT_TRUE(deleteBatch(db(), batches.takeAt(pick(int(batches.size())))).ok());
+                ASSERT_TRUE(kDeletion.batch(db(), batches.takeAt(pick(int(batches.size())))).ok());
             }
             break;
         case 5:
@@ -493,7 +550,7 @@ TEST_F(BatchCorrectionTest, RandomChangesKeepTheRecomputedBalances) {
             break;
         case 6:
             if (!corrections.isEmpty()) {
-                ASSERT_TRUE(deleteByType(db(), 0, corrections.takeAt(pick(int(corrections.size())))).ok());
+                ASSERT_TRUE(kDeletion.byType(db(), 0, corrections.takeAt(pick(int(corrections.size())))).ok());
             }
             break;
         }

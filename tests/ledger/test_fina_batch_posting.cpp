@@ -311,5 +311,29 @@ TEST_F(FinaBatchPostingTest, StartAccountFollowsTheRememberedSlotThenTheKindsTyp
     EXPECT_EQ(continueTip(kFinaGetKind, 1), QStringLiteral("第[1]次新增成功。继续增加下一项收入..."));
 }
 
+// The one total of lines, for the posting and the dialog's running total alike: exact, and
+// nothing once an amount or the sum leaves the range of the books.
+TEST(AmountsTotal, ExactWithinTheRangeElseNothing) {
+    struct Case {
+        QList<Money> amounts;
+        std::optional<Money> expected;
+    };
+    const Money half = Money::fromUnits(Money::kMaxUnits / 2 + 1);
+    const Case cases[] = {
+        {{}, Money()},
+        {{Money::fromUnits(15000), Money::fromUnits(22500)}, Money::fromUnits(37500)},
+        {{Money::max(), -Money::max()}, Money()},
+        {{half, half}, std::nullopt},
+        {{Money::fromUnits(Money::kMaxUnits + 1)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(amountsTotal(c.amounts), c.expected);
+        FinaBatchDraft d;
+        for (const Money& m : c.amounts)
+            d.lines << FinaBatchLine{1, m, QString(), QString()};
+        EXPECT_EQ(draftTotal(d), c.expected);
+    }
+}
+
 } // namespace
 } // namespace tavenor::ledger

@@ -266,3 +266,37 @@ TEST_F(JournalTest, CellColours) {
         EXPECT_EQ(colour, c.expected) << c.field << " " << c.value.toString().toStdString();
     }
 }
+
+// The key the journal's actions take from a row, read from real rows of both styles: the
+// SpeciID of a special business, the GoodsBatchID of a goods bill, else the BatchNo; the
+// business style's GoodsBatchID column carries the key whatever the type.
+TEST_F(JournalTest, RowKeysByTypeAndStyle) {
+    struct Case {
+        int type;
+        int expectedKey; // BatchNo 100 + type, SpeciID 200 + type, GoodsBatchID 300 + type
+        bool special;
+    };
+    const Case cases[] = {{0, 100, false}, {1, 101, false}, {2, 102, false}, {5, 205, true},
+                          {8, 208, true},  {9, 109, false}, {11, 311, false}, {12, 312, false}};
+    for (const Case& c : cases)
+        batch(100 + c.type, 1001, c.type, "2025-06-18 10:00:00", 1.0, nullptr, c.special ? 200 + c.type : 0,
+              c.type >= 11 ? 300 + c.type : 0);
+    store::GridModel& m = open(JournalStyle::Account, range(kToday, kToday));
+    ASSERT_EQ(m.rowCount(), int(std::size(cases)));
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const auto value = [&](const QString& f) { return m.value(r, f); };
+        const int type = value(QStringLiteral("FinaItemType")).toInt();
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& x) { return x.type == type; });
+        ASSERT_NE(c, std::end(cases));
+        EXPECT_EQ(reports::journalRowKey(JournalStyle::Account, value), c->expectedKey) << type;
+        EXPECT_EQ(reports::journalRowSpeciId(JournalStyle::Account, value), c->special ? c->expectedKey : 0) << type;
+    }
+    store::GridModel& business = open(JournalStyle::Business, range(kToday, kToday));
+    ASSERT_GT(business.rowCount(), 0);
+    for (int r = 0; r < business.rowCount(); ++r) {
+        const auto value = [&](const QString& f) { return business.value(r, f); };
+        const int type = value(QStringLiteral("FinaItemType")).toInt();
+        EXPECT_EQ(reports::journalRowKey(JournalStyle::Business, value), type >= 11 ? 300 + type : 100 + type)
+            << type;
+    }
+}

@@ -137,3 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{I::ThisYear, "2025-03-31T10:30:00", "2025-01-01T00:00:00", "2025-03-31T10:30:00"},
         MenuCase{I::LastYear, "2025-03-31T10:30:00", "2024-01-01T00:00:00", "2024-12-31T23:59:59"},
         MenuCase{I::All, "2025-03-31T10:30:00", "2015-01-01T00:00:00", "2025-03-31T10:30:00"}));
+
+// What the journal's date edits show for each quick view: the Monday of the week (also across
+// a year end) and the first of the month; only 今天账目 keeps the other filters.
+TEST(QuickViewDates, StartEndAndFilterReset) {
+    struct Case {
+        int view;
+        QDate today, start;
+        bool resets;
+    };
+    const Case cases[] = {
+        {1, QDate(2025, 6, 18), QDate(2025, 6, 18), true},
+        {2, QDate(2025, 6, 18), QDate(2025, 6, 18), false},
+        {3, QDate(2026, 1, 1), QDate(2025, 12, 30), true},
+        {4, QDate(2025, 6, 18), QDate(2025, 6, 16), true},
+        {4, QDate(2025, 6, 22), QDate(2025, 6, 16), true}, // a Sunday: the week began on Monday
+        {4, QDate(2026, 1, 1), QDate(2025, 12, 29), true},
+        {5, QDate(2025, 6, 18), QDate(2025, 6, 1), true},
+    };
+    for (const Case& c : cases) {
+        const reports::QuickViewDates d = reports::quickViewDates(c.view, c.today);
+        EXPECT_EQ(d.start, c.start) << c.view << " " << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(d.end, c.today) << c.view;
+        EXPECT_EQ(d.resetsFilters, c.resets) << c.view;
+    }
+}

@@ -4,7 +4,7 @@
 #include "TradeTestSupport.h"
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
 #include "trade/GoodsBills.h"
 
 #include <QRandomGenerator>
@@ -25,7 +25,7 @@ public:
 protected:
     void SetUp() override {
         TradeTest::SetUp();
-        ledger::setBatchRemover(ledger::BatchOwner::GoodsBill, removeGoodsBill);
+        removers.goodsBill = removeGoodsBill;
         lists.load(db());
         type = addType({}, "食品");
         cash = addAccount(ledger::kFinaTypeMoney, "钱包", "1000");
@@ -36,6 +36,8 @@ protected:
         pear = addGoodsNamed(type, "梨", {}, "3", "4");
         plum = addGoodsNamed(type, "李子", {}, "2", "3");
     }
+    // The journal's router as the program builds it: bills go through their remover.
+    ledger::BatchRemovers removers;
     int addAccount(int t, const char* name, const char* balance) {
         ledger::AccountDraft d;
         d.finaTypeId = t;
@@ -292,7 +294,7 @@ TEST_F(BillTest, ANewDateAndAccountsMoveEveryBatchOfTheBillEarlierPaymentsToo) {
 TEST_F(BillTest, DeletingAOnceBoughtPurchaseLeavesNoCostAndRestoresEveryBalance) {
     const QString accountsBefore = dump("dFinaInfo");
     const int bill = buy({line(apple, "10", "5"), line(pear, "2", "3")}, "20");
-    const PostingOutcome r = ledger::deleteByType(db(), kPurchaseType, bill);
+    const PostingOutcome r = ledger::BatchDeletion(removers).byType(db(), kPurchaseType, bill);
     ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
     EXPECT_EQ(goods(apple).priceCompute, Money());
     EXPECT_EQ(goods(apple).num, 0);
@@ -303,14 +305,14 @@ TEST_F(BillTest, DeletingAOnceBoughtPurchaseLeavesNoCostAndRestoresEveryBalance)
     EXPECT_EQ(balanceOf(cash), m("1000"));
     EXPECT_EQ(balanceOf(supplier), Money());
     EXPECT_TRUE(ledger::findBalanceViolations(db()).isEmpty());
-    EXPECT_FALSE(ledger::deleteByType(db(), kPurchaseType, bill).ok());
+    EXPECT_FALSE(ledger::BatchDeletion(removers).byType(db(), kPurchaseType, bill).ok());
 }
 
 TEST_F(BillTest, DeletingASaleGivesItsStockAndItsProfitBack) {
     buy({line(apple, "10", "6")});
     const int bill = sell({line(apple, "4", "9")}, "36");
     EXPECT_EQ(goods(apple).saleProfit, 12);
-    ASSERT_TRUE(ledger::deleteByType(db(), kSaleType, bill).ok());
+    ASSERT_TRUE(ledger::BatchDeletion(removers).byType(db(), kSaleType, bill).ok());
     EXPECT_EQ(goods(apple).num, 10);
     EXPECT_EQ(goods(apple).saleProfit, 0);
     EXPECT_EQ(goods(apple).numOutAll, 0);
@@ -457,7 +459,7 @@ TEST_F(BillTest, RandomBillsChangesAndDeletionsKeepGoodsAndBatchesConsistent) {
         } else {
             const int bill = bills.takeAt(rng.bounded(int(bills.size())));
             const int t = count("SELECT FinaItemType FROM tGoodsBatch WHERE GoodsBatchID = ?", {bill});
-            ASSERT_TRUE(ledger::deleteByType(db(), t, bill).ok());
+            ASSERT_TRUE(ledger::BatchDeletion(removers).byType(db(), t, bill).ok());
         }
     }
     ASSERT_TRUE(ledger::findBalanceViolations(db()).isEmpty());

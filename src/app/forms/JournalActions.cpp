@@ -4,11 +4,16 @@
 #include "SpeciBusiEntry.h"
 #include "app/MainMessages.h"
 #include "app/uDataModule.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDeletion.h"
+#include "ledger/BusinessTypes.h"
+#include "ledger/SpeciBusiChoices.h"
+#include "ledger/SpeciBusiPosting.h"
 #include "ledger/forms/uFinaBalEdit.h"
 #include "ledger/forms/uFinaBatchDetail.h"
+#include "reports/Journal.h"
 #include "reports/forms/uFinaLog.h"
 #include "store/forms/DockHost.h"
+#include "trade/GoodsBills.h"
 #include "uBookkeepingPage.h"
 #include "uMain.h"
 
@@ -20,7 +25,7 @@ namespace tavenor::app {
 TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPage* journal,
                                  EntryWindows* entry, TSpeciBusiEntry* speciBusi)
     : QObject(journal), window_(window), dm_(dm), journal_(journal), entry_(entry),
-      speciBusi_(speciBusi) {
+      speciBusi_(speciBusi), deletion_(removers()) {
     setObjectName(QStringLiteral("journalActions"));
     page_ = TBookkeepingPage::of(window);
     balEdit_ = new ledger::TFinaBalEditForm(dm.conn(), window.prompts());
@@ -39,14 +44,20 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     });
     // The loan actions apply to the batches of a lending or a borrowing only.
     connect(journal, &reports::TFinaLogPage::menuOpening, this, [this] {
-        const QString name = rowValue("BatchName").toString();
-        journal_->action(QStringLiteral("FinaLogBackOutAction"))
-            ->setEnabled(TSpeciBusiEntry::isLendingBatch(name));
-        journal_->action(QStringLiteral("FinaLogBackInAction"))
-            ->setEnabled(TSpeciBusiEntry::isBorrowingBatch(name));
-        journal_->action(QStringLiteral("FinaLogSetPaidAction"))
-            ->setEnabled(TSpeciBusiEntry::isLoanBatch(name));
+        const int speciId = journal_->currentRow() < 0 ? 0 : rowSpeciId();
+        const int loan = speciId == 0 ? 0 : ledger::loanKindOf(dm_.conn(), speciId);
+        journal_->action(QStringLiteral("FinaLogBackOutAction"))->setEnabled(loan == ledger::kSpeciPreOut);
+        journal_->action(QStringLiteral("FinaLogBackInAction"))->setEnabled(loan == ledger::kSpeciPreIn);
+        journal_->action(QStringLiteral("FinaLogSetPaidAction"))->setEnabled(loan != 0);
     });
+}
+
+// A goods bill leaves with its stock reversed. Securities trades are not removable yet: their
+// rows are refused with "该功能正在建设中，敬请期待。".
+ledger::BatchRemovers TJournalActions::removers() {
+    ledger::BatchRemovers r;
+    r.goodsBill = trade::removeGoodsBill;
+    return r;
 }
 
 QVariant TJournalActions::rowValue(const char* field) const {
@@ -56,14 +67,13 @@ QVariant TJournalActions::rowValue(const char* field) const {
 int TJournalActions::rowType() const { return rowValue("FinaItemType").toInt(); }
 
 int TJournalActions::rowKey() const {
-    if (journal_->style() == reports::JournalStyle::Business)
-        return rowValue("GoodsBatchID").toInt();
-    const int type = rowType();
-    if (type >= 3 && type <= 8)
-        return rowValue("SpeciID").toInt();
-    if (type == 11 || type == 12)
-        return rowValue("GoodsBatchID").toInt();
-    return rowValue("BatchNo").toInt();
+    return reports::journalRowKey(journal_->style(),
+                                  [this](const QString& field) { return journal_->currentValue(field); });
+}
+
+int TJournalActions::rowSpeciId() const {
+    return reports::journalRowSpeciId(journal_->style(),
+                                      [this](const QString& field) { return journal_->currentValue(field); });
 }
 
 void TJournalActions::edit() {
@@ -95,7 +105,7 @@ void TJournalActions::edit() {
 void TJournalActions::remove() {
     if (journal_->currentRow() < 0 || !window_.prompts().ask(ledger::kMsgDeleteAsk))
         return;
-    const ledger::PostingOutcome r = ledger::deleteByType(dm_.conn(), rowType(), rowKey());
+    const ledger::PostingOutcome r = deletion_.byType(dm_.conn(), rowType(), rowKey());
     if (!r.ok()) {
         window_.prompts().warn(r.refusal);
         return;
@@ -113,19 +123,16 @@ void TJournalActions::adjustBalance() {
     page_->openDocked(balEdit_, [this, finaId, day] { return balEdit_->openNew(finaId, day); });
 }
 
-// The loan's SpeciID: the row's own in the account style, the key in the business style.
 void TJournalActions::repay() {
     if (journal_->currentRow() < 0 || !speciBusi_)
         return;
-    const int type = rowType();
-    speciBusi_->openRepayment(type >= 3 && type <= 8 ? rowKey() : 0);
+    speciBusi_->openRepayment(rowSpeciId());
 }
 
 void TJournalActions::markRepaid() {
     if (journal_->currentRow() < 0 || !speciBusi_)
         return;
-    const int type = rowType();
-    speciBusi_->markRepaid(type >= 3 && type <= 8 ? rowKey() : 0);
+    speciBusi_->markRepaid(rowSpeciId());
 }
 
 void TJournalActions::showDetail(const QPoint& globalPos) {

@@ -7,8 +7,10 @@
 //   row, "删除完毕!";
 // - "调整余额": a new correction on the row's account and day (docked);
 // - "借出归还" / "借入归还": the repayment of the row's loan; "设为已还款"; enabled only on
-//   batches named "借出业务" / "借入业务";
+//   the batches of a stored lending / borrowing;
 // - a click on "详情": the detail viewer at the mouse.
+
+#include "ledger/BatchDeletion.h"
 
 #include <QObject>
 #include <QPoint>
@@ -47,10 +49,14 @@ public:
     void showDetail(const QPoint& globalPos);
 
 private:
+    // The removers of the batches other units own, handed to the deletion router.
+    static ledger::BatchRemovers removers();
     // The row's business type and the key the type is kept by (BatchNo, SpeciID or
     // GoodsBatchID; in the business style the GoodsBatchID column carries it).
     int rowType() const;
     int rowKey() const;
+    // The row's special business (types 3-8); 0 for any other row.
+    int rowSpeciId() const;
     QVariant rowValue(const char* field) const;
 
     TfrmMain& window_;
@@ -61,6 +67,7 @@ private:
     TSpeciBusiEntry* speciBusi_;
     ledger::TFinaBalEditForm* balEdit_;
     ledger::TFinaBatchDetailForm* detail_;
+    ledger::BatchDeletion deletion_;
 };
 
 } // namespace tavenor::app

@@ -120,16 +120,4 @@ bool TSpeciBusiEntry::markRepaidOfBatch(qint64 batchId) {
     return markRepaid(ledger::speciIdOfBatch(dm_.conn(), batchId));
 }
 
-bool TSpeciBusiEntry::isLendingBatch(const QString& batchName) {
-    return batchName == ledger::speciKind(ledger::kSpeciPreOut).name;
-}
-
-bool TSpeciBusiEntry::isBorrowingBatch(const QString& batchName) {
-    return batchName == ledger::speciKind(ledger::kSpeciPreIn).name;
-}
-
-bool TSpeciBusiEntry::isLoanBatch(const QString& batchName) {
-    return isLendingBatch(batchName) || isBorrowingBatch(batchName);
-}
-
 } // namespace tavenor::app

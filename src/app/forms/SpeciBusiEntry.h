@@ -47,10 +47,6 @@ public:
     // "设为已还款": marks a loan repaid; false after a warning.
     bool markRepaid(int speciId);
     bool markRepaidOfBatch(qint64 batchId);
-    // Which of these apply to a batch of the journal, by its name.
-    static bool isLendingBatch(const QString& batchName);   // 借出归还
-    static bool isBorrowingBatch(const QString& batchName); // 借入归还
-    static bool isLoanBatch(const QString& batchName);      // 设为已还款
 
 private:
     // Brings the 记账 page up with the form docked on it, and runs `open` there.

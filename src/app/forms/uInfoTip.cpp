@@ -1,5 +1,6 @@
 #include "uInfoTip.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,7 +22,11 @@ TInfoTipForm::TInfoTipForm(QWidget* parent, Kind kind) : QDialog(parent) {
         okButton_->setObjectName(QStringLiteral("btnOK"));
         okButton_->setDefault(true);
         connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
-        layout->addWidget(okButton_, 0, Qt::AlignHCenter);
+        buttons_ = new QHBoxLayout;
+        buttons_->addStretch();
+        buttons_->addWidget(okButton_);
+        buttons_->addStretch();
+        layout->addLayout(buttons_);
         setMinimumWidth(320);
         setFixedHeight(190);
     } else {
@@ -39,5 +44,14 @@ void TInfoTipForm::showText(const QString& text) {
 }
 
 QString TInfoTipForm::text() const { return label_->text(); }
+
+QPushButton* TInfoTipForm::addButton(const QString& caption, const QString& objectName) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(objectName);
+    connect(button, &QPushButton::clicked, this, &QDialog::accept);
+    if (buttons_)
+        buttons_->insertWidget(buttons_->count() - 1, button);
+    return button;
+}
 
 } // namespace tavenor::app

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -16,10 +17,13 @@ public:
     explicit TInfoTipForm(QWidget* parent = nullptr, Kind kind = Kind::WithButton);
     void showText(const QString& text);
     QString text() const;
+    // A further button beside "确定" that also closes the tip (the reminders' "10分钟后再提醒").
+    QPushButton* addButton(const QString& caption, const QString& objectName);
 
 private:
     QLabel* label_;
     QPushButton* okButton_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
 };
 
 } // namespace tavenor::app

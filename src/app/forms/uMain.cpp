@@ -8,6 +8,7 @@
 #include "uBookkeepingPage.h"
 #include "uComingSoon.h"
 #include "uFuncRight.h"
+#include "DesktopTools.h"
 #include "uInfoTip.h"
 #include "uMainStatus.h"
 #include "uMainTray.h"
@@ -298,8 +299,20 @@ void TfrmMain::login(const QString& typed) {
         idleWatch_.clear();
         lifecycle_.afterLogin();
         rebuildTitle();
+        startDesktopTools();
         return;
     }
+}
+
+void TfrmMain::startDesktopTools() {
+    // The desktop panel and the reminder check read the books: they start with the login.
+    if (desktop_ || shutDown_)
+        return;
+    desktop_ = new TDesktopTools(dm_.conn(), dm_.hub(), *prompts_, this);
+    desktop_->addTrayItems(tray_->menu());
+    connect(desktop_, &TDesktopTools::showMainRequested, this, &TfrmMain::showFromTray);
+    connect(desktop_, &TDesktopTools::closeRequested, this, &QWidget::close);
+    desktop_->start();
 }
 
 void TfrmMain::recoverPassword() {
@@ -541,6 +554,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (stageTimer_)
             stageTimer_->stop();
         tray_->remove();
+        // The panel and the check read the books: they go before the connection closes.
+        delete desktop_;
+        desktop_ = nullptr;
         saveShape();
         hide();
         infoTip_->hide();

@@ -53,6 +53,8 @@ public:
     Lifecycle& lifecycle() { return lifecycle_; }
     const Stage1Result& stage1Result() const { return stage1_; }
     TInfoTipForm* infoTip() const { return infoTip_; }
+    // The desktop panel and the reminder check; null before the first login.
+    class TDesktopTools* desktopTools() const { return desktop_; }
     UserPrompts& prompts() { return *prompts_; }
 
     // Shows page `index` of pgMain and refreshes it. Refused (false) before login for every
@@ -100,6 +102,7 @@ private:
     // The stored password is a hash and cannot be shown: a right answer lets the user set a
     // new one. Every answer counts as a login try.
     void recoverPassword();
+    void startDesktopTools();
     void openWorkingFace();
     void lockForIdle();
     void setWorkingEnabled(bool enabled);
@@ -133,6 +136,7 @@ private:
     QHash<int, TNavPage*> navPages_;
     TMainStatusBar* status_ = nullptr;
     TMainTray* tray_ = nullptr;
+    TDesktopTools* desktop_ = nullptr;
     QList<QShortcut*> hotKeys_;
     QPointer<TFuncRightForm> funcRight_;
     QPointer<QTimer> stageTimer_;

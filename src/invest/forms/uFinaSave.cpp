@@ -71,11 +71,11 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
          {QStringLiteral("SaveInterest"), QStringLiteral("年利息"), ColumnKind::Money, {}, 90}});
     auto currencies = std::make_shared<ledger::CurrencyCache>(currenciesOf(env_.db));
     auto accountNames = std::make_shared<QHash<int, QString>>();
-    grid_->model()->setTextHook([currencies, accountNames, this](const store::GridModel& m, int row,
-                                                                 int column) -> QVariant {
-        const QString field = m.columns()[column].field;
+    grid_->model()->setTextHook([currencies, accountNames, this](const store::GridRow& row,
+                                                                 const store::GridColumn& column) -> QVariant {
+        const QString field = column.field;
         if (field == QLatin1String("FinaID")) {
-            const int finaId = m.value(row, field).toInt();
+            const int finaId = row.value(field).toInt();
             if (!accountNames->contains(finaId)) {
                 const auto a = ledger::findAccount(env_.db, finaId);
                 accountNames->insert(finaId, a ? a->name : QString());
@@ -83,13 +83,13 @@ TFinaSavePage::TFinaSavePage(TInvestEnv env, QWidget* parent)
             return accountNames->value(finaId);
         }
         if (field == QLatin1String("SaveRate"))
-            return ratePercentText(m.value(row, field).toDouble());
+            return ratePercentText(row.value(field).toDouble());
         if (field == QLatin1String("SaveAmt"))
-            return currencies->withName(Money::fromVariant(m.value(row, field)),
-                                        m.value(row, QStringLiteral("CurType")).toInt());
+            return currencies->withName(Money::fromVariant(row.value(field)),
+                                        row.value(QStringLiteral("CurType")).toInt());
         if (field == QLatin1String("SaveInterest"))
-            return saveInterest(Money::fromVariant(m.value(row, QStringLiteral("SaveAmt"))),
-                                m.value(row, QStringLiteral("SaveRate")).toDouble())
+            return saveInterest(Money::fromVariant(row.value(QStringLiteral("SaveAmt"))),
+                                row.value(QStringLiteral("SaveRate")).toDouble())
                 .toString(2);
         return {};
     });

@@ -352,15 +352,17 @@ void TFinaBatchForm::pickItemForCurrentLine() {
     editCell(row, ColAmount);
 }
 
+// The total of the amounts typed so far; a line still empty or refused counts nothing.
 void TFinaBatchForm::showTotal() {
-    Money total;
+    QList<Money> amounts;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         const QTableWidgetItem* cell = grid_->item(r, ColAmount);
         const store::ParsedAmount a = store::parseAmount(cell ? cell->text() : QString(), kAmountRules);
         if (a.ok())
-            total = total.checkedAdd(a.value).value_or(total);
+            amounts << a.value;
     }
-    lbSumBal_->setText(plainAmount(total) + QLatin1Char(' ') + currencyName());
+    const std::optional<Money> total = amountsTotal(amounts);
+    lbSumBal_->setText(total ? plainAmount(*total) + QLatin1Char(' ') + currencyName() : kMsgTotalOutOfRange);
 }
 
 std::optional<QList<FinaBatchLine>> TFinaBatchForm::gatherLines(QString& problem) {

@@ -5,7 +5,7 @@
 // (gridDetail) with their total (lbTotal).
 
 #include "PopupWindow.h"
-#include "ledger/BatchCorrection.h"
+#include "ledger/BatchDetail.h"
 
 #include <QSqlDatabase>
 

@@ -1,5 +1,6 @@
 #include "uSpeciBusi.h"
 
+#include "ledger/SpeciBusiChoices.h"
 #include "store/AmountInput.h"
 
 #include "uFinaDBCombo.h"
@@ -58,21 +59,6 @@ public:
         return false;
     }
 };
-
-// The first account of a list whose type is `type`.
-std::optional<int> firstOfType(const QList<AccountRow>& list, int type) {
-    for (const AccountRow& a : list)
-        if (a.finaTypeId == type)
-            return a.finaId;
-    return std::nullopt;
-}
-
-bool listHolds(const QList<AccountRow>& list, int finaId) {
-    for (const AccountRow& a : list)
-        if (a.finaId == finaId)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -329,20 +315,9 @@ bool TSpeciBusiForm::openNew(int busiProp) {
     draft_ = SpeciBusiDraft{};
     draft_.busiProp = kind.busiProp;
     draft_.busiDate = QDateTime::currentDateTime();
-    std::optional<int> dest, src;
-    if (kind.destSlot != 0) {
-        const int rememberedDest = env_.pickLists.finaInfoSlot(kind.destSlot).toInt();
-        const int rememberedSrc = env_.pickLists.finaInfoSlot(kind.srcSlot).toInt();
-        if (listHolds(env_.dicts.dicFinaInfo2, rememberedDest))
-            dest = rememberedDest;
-        if (listHolds(env_.dicts.dicFinaInfo1, rememberedSrc))
-            src = rememberedSrc;
-    }
-    if (!dest)
-        dest = firstOfType(env_.dicts.dicFinaInfo2, kind.destPreselect);
-    if (!src)
-        src = firstOfType(env_.dicts.dicFinaInfo1, kind.srcPreselect);
-    setAccounts(dest, src);
+    const SpeciAccounts start =
+        newSpeciAccounts(kind.busiProp, env_.pickLists, env_.dicts.dicFinaInfo2, env_.dicts.dicFinaInfo1);
+    setAccounts(start.dest, start.src);
     showDraft();
     show();
     return true;
@@ -359,10 +334,8 @@ bool TSpeciBusiForm::openRepaymentEntry(int busiProp) {
     draft_.busiProp = busiProp;
     draft_.busiDate = QDateTime::currentDateTime();
     draft_.myMemo = speciKind(busiProp).name;
-    auto first = [](const QList<AccountRow>& list) {
-        return list.isEmpty() ? std::optional<int>() : std::optional<int>(list.first().finaId);
-    };
-    setAccounts(first(env_.dicts.dicFinaInfo2), first(env_.dicts.dicFinaInfo1));
+    const SpeciAccounts start = repaymentEntryAccounts(env_.dicts.dicFinaInfo2, env_.dicts.dicFinaInfo1);
+    setAccounts(start.dest, start.src);
     showDraft();
     show();
     return true;

@@ -23,10 +23,10 @@ TLogQueryForm::TLogQueryForm(const QSqlDatabase& db, store::ChangeHub& hub, QWid
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->model()->setDatabase(db_);
     grid_->setColumns(searchColumns());
-    grid_->model()->setTextHook([](const store::GridModel& m, int row, int column) -> QVariant {
-        const QString field = m.columns().at(column).field;
-        return searchCellText(field, m.value(row, QStringLiteral("LogType")).toInt(),
-                              m.value(row, QStringLiteral("LogDate")));
+    grid_->model()->setTextHook([](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        const QString field = column.field;
+        return searchCellText(field, row.value(QStringLiteral("LogType")).toInt(),
+                              row.value(QStringLiteral("LogDate")));
     });
     layout->addWidget(grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -48,12 +48,12 @@ store::DataGrid* makeGrid(const char* name, JournalStyle style, store::SettingsF
     grid->model()->setDatabase(db);
     grid->model()->setTotalsRule(journalTotalsRule());
     grid->setColumns(journalColumns(style));
-    grid->model()->setTextHook([style](const store::GridModel& m, int row, int column) -> QVariant {
-        const QString& field = m.columns()[column].field;
+    grid->model()->setTextHook([style](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        const QString& field = column.field;
         if (field == QLatin1String("FinaItemType"))
-            return journalTypeText(style, m.value(row, QStringLiteral("ShowType")), m.value(row, QStringLiteral("SpeciID")));
+            return journalTypeText(style, row.value(QStringLiteral("ShowType")), row.value(QStringLiteral("SpeciID")));
         if (field == QLatin1String("FinaTypeID")) {
-            const QVariant v = m.value(row, field);
+            const QVariant v = row.value(field);
             return v.isNull() ? QString() : ledger::accountTypeText(v.toInt());
         }
         return {};
@@ -401,16 +401,10 @@ void TFinaLogPage::runJournal(QObject* caller) {
     const QDate today = QDate::currentDate();
     quiet_ = true;
     if (tag >= 1 && tag <= 5) {
-        dtAcct2_->setDate(today);
-        if (tag == 1 || tag == 2)
-            dtAcct1_->setDate(today);
-        else if (tag == 3)
-            dtAcct1_->setDate(today.addDays(-2));
-        else if (tag == 4)
-            dtAcct1_->setDate(today.addDays(1 - today.dayOfWeek()));
-        else
-            dtAcct1_->setDate(QDate(today.year(), today.month(), 1));
-        if (tag != 2)
+        const QuickViewDates shown = quickViewDates(tag, today);
+        dtAcct2_->setDate(shown.end);
+        dtAcct1_->setDate(shown.start);
+        if (shown.resetsFilters)
             resetCombos();
     }
     quiet_ = false;

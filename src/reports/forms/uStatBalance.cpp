@@ -18,10 +18,10 @@ TStatBalanceTab::TStatBalanceTab(TStatEnv env, bool month, QWidget* parent)
     fillAccounts(cbFinaInfo_, false);
     makeModeLink(month ? "lbStat3Style" : "lbStat4Style");
     grid_ = makeGrid(month ? "gridStat3" : "gridStat4", balanceColumns(month));
-    grid_->model()->setTextHook([month](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns()[column].field != QLatin1String("BusiDate"))
+    grid_->model()->setTextHook([month](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        if (column.field != QLatin1String("BusiDate"))
             return {};
-        const QDate day = QDate::fromString(m.value(row, QStringLiteral("BusiDate")).toString().left(10), Qt::ISODate);
+        const QDate day = QDate::fromString(row.value(QStringLiteral("BusiDate")).toString().left(10), Qt::ISODate);
         return month ? balanceDayText(day) : day.toString(QStringLiteral("yyyy-MM"));
     });
     if (month)

@@ -20,10 +20,10 @@ TStatCompareTab::TStatCompareTab(TStatEnv env, QWidget* parent)
     lbStat0Sum_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     grid_ = makeGrid("gridStat0", compareColumns());
-    grid_->model()->setTextHook([](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns()[column].field != QLatin1String("FinaItemType"))
+    grid_->model()->setTextHook([](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        if (column.field != QLatin1String("FinaItemType"))
             return {};
-        const QVariant v = m.value(row, QStringLiteral("FinaItemType"));
+        const QVariant v = row.value(QStringLiteral("FinaItemType"));
         return v.isNull() ? QString() : ledger::businessTypeText(v.toInt());
     });
     connect(btnqry5_, &QPushButton::clicked, this, &TStatCompareTab::runStat);

@@ -20,11 +20,11 @@ TStatItemTab::TStatItemTab(TStatEnv env, QWidget* parent) : TStatTab(env, QStrin
     btnqry8_->setObjectName(QStringLiteral("btnqry8"));
 
     grid_ = makeGrid("DBGridEh12", itemStatColumns());
-    grid_->model()->setTextHook([](const store::GridModel& m, int row, int column) -> QVariant {
-        if (m.columns()[column].field != QLatin1String("FinaItemName"))
+    grid_->model()->setTextHook([](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
+        if (column.field != QLatin1String("FinaItemName"))
             return {};
-        return itemStatNameText(m.value(row, QStringLiteral("FinaItemLevel")).toInt(),
-                                m.value(row, QStringLiteral("FinaItemName")).toString());
+        return itemStatNameText(row.value(QStringLiteral("FinaItemLevel")).toInt(),
+                                row.value(QStringLiteral("FinaItemName")).toString());
     });
     // Groups bold and green.
     grid_->model()->setCellHook([this](const store::GridModel& m, int row, int, int role) -> QVariant {

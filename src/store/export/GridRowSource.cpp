@@ -52,6 +52,10 @@ GridRowSource::GridRowSource(const GridModel& model, const QList<GridColumn>& co
     open_ = true;
     const QSqlRecord record = query_.record();
     row_.resize(record.count());
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    fieldIndex_ = gridFieldIndex(names);
     for (const GridColumn& c : written) {
         field_.push_back(record.indexOf(c.field));
         modelColumn_.push_back(model.columnOf(c.field));
@@ -66,7 +70,7 @@ GridRowSource::GridRowSource(const GridModel& model, const QList<GridColumn>& co
     }
     readRow();
     for (size_t i = 0; i < hooked_.size(); ++i)
-        if (model.hookedText(row_, modelColumn_[i]).isValid()) {
+        if (model.hookedText(GridRow(row_, fieldIndex_), modelColumn_[i]).isValid()) {
             hooked_[i] = true;
             columns_[qsizetype(i)].kind = ExportKind::Text;
         }
@@ -96,7 +100,7 @@ QVariant GridRowSource::value(int column) const {
     if (column < 0 || size_t(column) >= field_.size())
         return {};
     if (hooked_[size_t(column)]) {
-        const QVariant text = model_.hookedText(row_, modelColumn_[size_t(column)]);
+        const QVariant text = model_.hookedText(GridRow(row_, fieldIndex_), modelColumn_[size_t(column)]);
         if (text.isValid())
             return text;
     }
@@ -112,7 +116,7 @@ QString GridRowSource::shownText(int column) const {
     if (column < 0 || size_t(column) >= field_.size())
         return {};
     if (hooked_[size_t(column)]) {
-        const QVariant text = model_.hookedText(row_, modelColumn_[size_t(column)]);
+        const QVariant text = model_.hookedText(GridRow(row_, fieldIndex_), modelColumn_[size_t(column)]);
         if (text.isValid())
             return text.toString();
     }

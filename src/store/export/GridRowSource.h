@@ -38,6 +38,7 @@ private:
     std::vector<std::optional<GridColumn>> formatted_; // written in the list's number format
     QList<GridColumn> written_;                          // the columns written, in order
     QVector<QVariant> row_;
+    QHash<QString, int> fieldIndex_; // of the result's fields, for the text hook
     bool open_ = false;
     bool firstPending_ = false; // the first row was read ahead to learn the columns' kinds
 };
