@@ -234,7 +234,7 @@ public:
             store::exec(db,
                         QStringLiteral("INSERT INTO tFinaBal(FinaID, BeginDate, BeginBal, "
                                        "EndDate) VALUES(?, ?, 0, '2050-12-31 00:00:00')"),
-                        {qint64(a.finaId), store::sqlDate(firstDay)});
+                        {qint64(a.finaId), store::dayStartText(firstDay)});
             accounts_.push_back(a);
             in.push_back(seed.income);
             out.push_back(seed.expense);

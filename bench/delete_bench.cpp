@@ -10,6 +10,7 @@
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchDeletion.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,8 @@ QString yearsBack(const QSqlDatabase& db, const QList<int>& accounts, int years)
     const QString last = store::scalar(db, "SELECT max(BusiDate) FROM tFinaBatch WHERE FinaID IN (?, ?)",
                                        {accounts[0], accounts.value(1, accounts[0])})
                              .toString();
-    return store::sqlDateTime(store::parseSqlDateTime(last).addYears(-years));
+    const store::Moment m = store::Moment::fromStored(last);
+    return store::Moment::of(m.date().addYears(-years), m.time()).toString();
 }
 
 struct Target {

@@ -14,6 +14,7 @@
 #include "store/ConfigStore.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 #include "store/StoredForm.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ void backdated(const QString& file) {
                                       {batchNo, anchorDate, anchorDate, account})
                               .lastInsertId()
                               .toLongLong();
-        ledger::UpdateBatchBal(db, ledger::TBusiOper::newBatch(id, account, store::parseSqlDateTime(anchorDate),
+        ledger::UpdateBatchBal(db, ledger::TBusiOper::newBatch(id, account, store::Moment::fromStored(anchorDate),
                                                                *Money::parse(QStringLiteral("-30"))));
         tx.commit();
     }
@@ -116,7 +117,7 @@ void dayEnd(const QString& file) {
     QSqlQuery a = store::exec(db, "SELECT FinaID FROM dFinaInfo WHERE Status <> 2");
     while (a.next())
         accounts << a.value(0).toInt();
-    const QDate first = store::parseSqlDateTime(store::scalar(db, "SELECT min(BusiDate) FROM tFinaBatch").toString()).date();
+    const QDate first = store::Moment::fromStored(store::scalar(db, "SELECT min(BusiDate) FROM tFinaBatch")).date();
     const int span = int(first.daysTo(QDate::currentDate()));
     QRandomGenerator rng(7);
     constexpr int kCalls = 20000;

@@ -15,6 +15,7 @@
 #include "ledger/forms/uFinaBatch.h"
 #include "ledger/forms/uFinaBatchSimple.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,13 +59,14 @@ void post(const QString& file, bool backdated) {
     const QList<int> items = threeItems(db);
     store::PickLists lists;
     lists.load(db);
-    const QDateTime now = QDateTime::currentDateTime();
-    ledger::FinaBatchDraft d = ledger::newFinaBatchDraft(ledger::kFinaPayKind, backdated ? now.addYears(-1) : now);
+    const store::Moment now = store::Moment::now();
+    const store::Moment yearAgo = store::Moment::of(now.date().addYears(-1), now.time());
+    ledger::FinaBatchDraft d = ledger::newFinaBatchDraft(ledger::kFinaPayKind, backdated ? yearAgo : now);
     d.finaId = account;
     const char* amounts[] = {"10", "20", "5"};
     for (int i = 0; i < 3; ++i)
         d.lines.append({items[i], *Money::parse(QString::fromLatin1(amounts[i])), QStringLiteral("说明")});
-    const QString busiDate = store::sqlDateTime(d.busiDate);
+    const QString busiDate = d.busiDate.toString();
     const int later = store::scalar(db, "SELECT count(*) FROM tFinaBatch WHERE FinaID = ? AND BusiDate > ?",
                                     {account, busiDate}).toInt();
     QElapsedTimer timer;
@@ -89,7 +91,7 @@ void post(const QString& file, bool backdated) {
     sql += QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, BatchName, "
                           "OccurBal, CurBal, MyMemo, SpeciID, CurType, GoodsBatchID, Status) "
                           "VALUES(%1, %2, %3, %4, 2, %5, -35, 0, '', 0, %6, 0, 0); ")
-               .arg(r.key).arg(sqlText(store::sqlDateTime(now)), sqlText(busiDate)).arg(account)
+               .arg(r.key).arg(sqlText(now.toString()), sqlText(busiDate)).arg(account)
                .arg(sqlText(batchName)).arg(curType);
     sql += QStringLiteral("UPDATE dFinaInfo SET CurBal = CurBal - 35, IsUpdate = 1 WHERE FinaID = %1; ").arg(account);
     sql += QStringLiteral("UPDATE tFinaBatch SET CurBal = CurBal - 35 WHERE FinaID = %1 AND (BusiDate, ID) > "

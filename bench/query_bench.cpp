@@ -20,6 +20,7 @@
 #include "reports/forms/uQueryHistory.h"
 #include "reports/forms/uQueryItem.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,9 +69,8 @@ int main(int argc, char** argv) {
     } prompts;
     bool loggedIn = true;
     const TQueryEnv env{db, dicts, prompts, &settings, &loggedIn, nullptr};
-    const QDate last = store::parseSqlDateTime(
-                           store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch")).toString())
-                           .date();
+    const QDate last =
+        store::Moment::fromStored(store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch"))).date();
     const int year = last.year() - 1; // the last whole year of the books
     const QDate from(year, 1, 1), to(year, 12, 31);
     const int account = store::scalar(db,

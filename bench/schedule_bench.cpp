@@ -9,6 +9,7 @@
 #include "ledger/BalanceEngine.h"
 #include "ledger/Schedules.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,9 +28,9 @@ int run(const QString& file, int years, const QString& referenceOut) {
     const int busiest = store::scalar(db, "SELECT b.FinaID FROM tFinaBatch b JOIN dFinaInfo f ON "
                                           "f.FinaID = b.FinaID WHERE f.Status = 0 GROUP BY b.FinaID "
                                           "ORDER BY count(*) DESC LIMIT 1").toInt();
-    const QDateTime last = store::parseSqlDateTime(
-        store::scalar(db, "SELECT max(BusiDate) FROM tFinaBatch WHERE FinaID = ?", {busiest}).toString());
-    const QDateTime created = QDateTime(last.date().addYears(-years), QTime(9, 0));
+    const store::Moment last = store::Moment::fromStored(
+        store::scalar(db, "SELECT max(BusiDate) FROM tFinaBatch WHERE FinaID = ?", {busiest}));
+    const store::Moment created = store::Moment::of(last.date().addYears(-years), QTime(9, 0));
     const int item = store::scalar(db, "SELECT FinaItemID FROM dFinaItemInfo WHERE FinaItemType = 2 "
                                        "AND FinaItemLevel = 2 ORDER BY ID LIMIT 1").toInt();
     ledger::ScheduleDraft s = ledger::newScheduleDraft(2, busiest, item, created);
@@ -38,11 +39,11 @@ int run(const QString& file, int years, const QString& referenceOut) {
     if (!ledger::saveSchedule(db, s, created).ok())
         return 1;
     const int later = store::scalar(db, "SELECT count(*) FROM tFinaBatch WHERE FinaID = ? AND BusiDate > ?",
-                                    {busiest, store::sqlDateTime(created)}).toInt();
+                                    {busiest, created.toString()}).toInt();
     const int firstBatchNo = store::scalar(db, "SELECT IDValue FROM dIDInfo WHERE IDType = 'BatchNo'").toInt() + 1;
     const int curType = store::scalar(db, "SELECT CurType FROM dFinaInfo WHERE FinaID = ?", {busiest}).toInt();
 
-    const QDateTime runAt(last.date(), QTime(23, 0));
+    const store::Moment runAt = store::Moment::of(last.date(), QTime(23, 0));
     QElapsedTimer timer;
     timer.start();
     const ledger::ScheduleRunResult r = ledger::runDueSchedules(db, runAt);
@@ -64,7 +65,7 @@ int run(const QString& file, int years, const QString& referenceOut) {
     const QList<QDate> due = ledger::scheduleDueDates(s.timing, created.date(), runAt.date());
     int batchNo = firstBatchNo;
     for (const QDate& day : due) {
-        const QString at = store::sqlDate(day);
+        const QString at = store::dayStartText(day);
         sql << "INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, BatchName, "
                "OccurBal, CurBal, MyMemo, SpeciID, CurType, GoodsBatchID, Status) VALUES("
             << batchNo << ", '" << at << "', '" << at << "', " << busiest
@@ -73,7 +74,7 @@ int run(const QString& file, int years, const QString& referenceOut) {
             << batchNo << ", " << item << ", 3.5, '');\n";
         ++batchNo;
     }
-    const QString from = store::sqlDate(due.first());
+    const QString from = store::dayStartText(due.first());
     sql << "UPDATE dIDInfo SET IDValue = " << batchNo - 1 << " WHERE IDType = 'BatchNo';\n"
         << "UPDATE dFinaInfo SET CurBal = CurBal - " << 3.5 * due.size() << ", IsUpdate = 1 WHERE FinaID = "
         << busiest << ";\n"

@@ -8,6 +8,7 @@
 #include "ledger/BalanceEngine.h"
 #include "ledger/SpeciBusiPosting.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,10 +30,11 @@ void transfer(const QString& file, int years) {
     q.finish();
     const QString last = store::scalar(db, "SELECT max(BusiDate) FROM tFinaBatch WHERE FinaID IN (?, ?)",
                                        {busiest[0], busiest[1]}).toString();
-    const QDateTime when = store::parseSqlDateTime(last).addYears(-years);
+    const store::Moment lastMoment = store::Moment::fromStored(last);
+    const store::Moment when = store::Moment::of(lastMoment.date().addYears(-years), lastMoment.time());
     auto later = [&](int finaId) {
         return store::scalar(db, "SELECT count(*) FROM tFinaBatch WHERE FinaID = ? AND BusiDate > ?",
-                             {finaId, store::sqlDateTime(when)}).toInt();
+                             {finaId, when.toString()}).toInt();
     };
     const int later1 = later(busiest[0]), later2 = later(busiest[1]);
 
@@ -57,7 +59,7 @@ void transfer(const QString& file, int years) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const QString at = store::sqlDateTime(when);
+    const QString at = when.toString();
     std::printf("posting_seconds %.4f\nlater_batches %d+%d\npeak_kb %ld\nbalances_hold %d\n", seconds,
                 later1, later2, usage.ru_maxrss, balancesHold ? 1 : 0);
     // What the posting has to write at the least, for the CLI: the business row, both batches

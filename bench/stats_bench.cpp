@@ -12,6 +12,7 @@
 #include "reports/forms/uStatItem.h"
 #include "reports/forms/uStatPeriod.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,9 +96,8 @@ int main(int argc, char** argv) {
     } prompts;
     bool loggedIn = true;
     const TStatEnv env{db, dicts, prompts, &settings, &loggedIn, nullptr};
-    const QDate last = store::parseSqlDateTime(
-                           store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch")).toString())
-                           .date();
+    const QDate last =
+        store::Moment::fromStored(store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch"))).date();
     const int year = last.year() - 1;               // the last whole year of the books
     const QDate month = QDate(last.year(), last.month(), 1).addMonths(-1); // the last whole month
     const int account = store::scalar(db, QStringLiteral("SELECT FinaID FROM tFinaBatch GROUP BY FinaID "

@@ -130,7 +130,7 @@ bool Lifecycle::startedFromArchive(const QString& programFolder) {
     return false;
 }
 
-bool Lifecycle::stage2(const QDateTime& now) {
+bool Lifecycle::stage2(store::Moment now) {
     const QSqlDatabase& db = dm_.conn();
     if (startedFromArchive(dm_.paths().programFolder))
         prompts_.info(kMsgRunFromArchive);
@@ -147,10 +147,10 @@ bool Lifecycle::stage2(const QDateTime& now) {
     dm_.reloadSysConfig();
 
     // Daily roll: only a later calendar day rolls; a BusiDate in the future changes nothing.
-    const QDateTime busiDate = dm_.sysConfig().busiDate;
-    if (!busiDate.isValid() || now.date() > busiDate.date()) {
+    const store::Moment busiDate = dm_.sysConfig().busiDate;
+    if (busiDate.isNull() || now.date() > busiDate.date()) {
         Transaction tx(db);
-        if (busiDate.isValid())
+        if (!busiDate.isNull())
             run(hooks_.rollPeriodBalances, dm_, busiDate.date(), now.date());
         writeBusiDate(db, now);
         tx.commit();

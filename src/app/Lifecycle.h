@@ -21,6 +21,7 @@
 #include "uDataModule.h"
 
 #include "store/UserPrompts.h"
+#include "store/Moment.h"
 
 #include <QDate>
 #include <QString>
@@ -77,7 +78,7 @@ public:
 
     Stage1Result stage1();
     // False when the program must end (the schema upgrade refused the file).
-    bool stage2(const QDateTime& now = QDateTime::currentDateTime());
+    bool stage2(store::Moment now = store::Moment::now());
     void stage3(const QDate& today = QDate::currentDate());
     void afterLogin();
     // A close request is refused while the schema upgrade runs.

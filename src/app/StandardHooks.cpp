@@ -43,7 +43,7 @@ bool upgradeDataFile(TDM& dm, UserPrompts& ui) {
 void postDueSchedules(TDM& dm, UserPrompts& ui) {
     bool noticeShown = false;
     ledger::runDueSchedules(
-        dm.conn(), QDateTime::currentDateTime(),
+        dm.conn(), store::Moment::now(),
         [&] {
             ui.showProgress(ledger::kMsgScheduleRunning);
             noticeShown = true;

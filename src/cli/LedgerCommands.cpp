@@ -110,8 +110,8 @@ int cmdBusiness(CliContext& ctx) {
         } else if (option == QLatin1String("--amount2")) {
             amount2 = value;
         } else if (option == QLatin1String("--date")) {
-            d.busiDate = store::parseSqlDateTime(value);
-            if (!d.busiDate.isValid())
+            d.busiDate = store::Moment::parse(value).value_or(store::Moment());
+            if (d.busiDate.isNull())
                 return refuse(kMsgCliBadMoment.arg(value));
         } else if (option == QLatin1String("--memo")) {
             d.myMemo = value;

@@ -26,8 +26,8 @@ QString draftFromArgs(const QStringList& args, FinaBatchDraft& draft) {
             if (!ok || draft.finaId <= 0)
                 return QStringLiteral("not an account number: %1").arg(value);
         } else if (option == QLatin1String("--date")) {
-            draft.busiDate = store::parseSqlDateTime(value.trimmed());
-            if (!draft.busiDate.isValid())
+            draft.busiDate = store::Moment::parse(value).value_or(store::Moment());
+            if (draft.busiDate.isNull())
                 return kMsgCliBadMoment.arg(value);
         } else if (option == QLatin1String("--memo")) {
             draft.memo = value;

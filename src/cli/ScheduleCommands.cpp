@@ -13,20 +13,20 @@ int cmdSchedules(CliContext& ctx) {
     for (const ScheduleRow& s : listSchedules(db))
         ctx.out << s.id << '\t' << s.typeText() << '\t' << s.finaItemName << '\t' << s.finaName
                 << '\t' << s.occurBal.toString(2) << '\t' << s.ruleText() << '\t' << s.paramText()
-                << '\t' << store::sqlDateTime(s.lastDate) << '\n';
+                << '\t' << s.lastDate.toString() << '\n';
     store::closeDatabase(db);
     return 0;
 }
 
 int cmdRunSchedules(CliContext& ctx) {
-    QDateTime now = QDateTime::currentDateTime();
+    store::Moment now = store::Moment::now();
     if (ctx.args.size() == 2 && ctx.args[0] == QLatin1String("--today")) {
         const QDate today = QDate::fromString(ctx.args[1], QStringLiteral("yyyy-MM-dd"));
         if (!today.isValid()) {
             ctx.err << "日期格式不对：" << ctx.args[1] << '\n';
             return 2;
         }
-        now = QDateTime(today, now.time());
+        now = store::Moment::of(today, now.time());
     } else if (!ctx.args.isEmpty()) {
         ctx.err << "usage: tavenor-cli run-schedules [--today YYYY-MM-DD]\n";
         return 2;

@@ -134,7 +134,7 @@ QList<AccountRow> activeAccounts(const QSqlDatabase& db, const QList<int>& types
                        binds);
 }
 
-ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, const QDateTime& now) {
+ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, store::Moment now) {
     if (!accountTypes().contains(draft.finaTypeId))
         return ActionResult::fail(kMsgBadAccountType);
     QString name = draft.name;
@@ -185,13 +185,13 @@ ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, cons
 
     if (isNew || !change.isZero()) {
         const int batchNo = store::nextId(db, QStringLiteral("BatchNo"));
-        const QDateTime busiDate = isNew ? QDateTime(kOpeningBatchDate, QTime(0, 0)) : now;
+        const store::Moment busiDate = isNew ? store::Moment::startOf(kOpeningBatchDate) : now;
         QSqlQuery batch = exec(
             db,
             QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, "
                            "FinaItemType, BatchName, OccurBal, CurBal, MyMemo, SpeciID, CurType, "
                            "GoodsBatchID, Status) VALUES(?, ?, ?, ?, 0, ?, ?, 0, '', 0, ?, 0, 0)"),
-            {batchNo, store::sqlDateTime(now), store::sqlDateTime(busiDate), finaId,
+            {batchNo, now.toStored(), busiDate.toStored(), finaId,
              isNew ? kOpeningBatchName : kBalanceChangeBatchName, change.toStored(),
              draft.curType});
         const qint64 batchId = batch.lastInsertId().toLongLong();
@@ -205,7 +205,7 @@ ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft, cons
         exec(db,
              QStringLiteral("INSERT INTO tFinaBal(FinaID, BeginDate, BeginBal, EndDate) "
                             "VALUES(?, ?, ?, '2050-12-31 00:00:00')"),
-             {finaId, store::sqlDate(now.date()), balance->toStored()});
+             {finaId, store::dayStartText(now.date()), balance->toStored()});
     tx.commit();
     return {{}, finaId};
 }

@@ -12,9 +12,9 @@
 
 #include "Currencies.h"
 #include "LedgerText.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -101,7 +101,7 @@ struct AccountDraft {
 // Validates and saves the account with its balance batch, detail and (new account) period row
 // in one unit of work. key: the account's FinaID.
 ActionResult saveAccount(const QSqlDatabase& db, const AccountDraft& draft,
-                         const QDateTime& now = QDateTime::currentDateTime());
+                         store::Moment now = store::Moment::now());
 
 // Deletes the account with its batches, their details and their securities lines. Other
 // accounts' batches, special businesses, schedules and period rows stay.

@@ -80,7 +80,7 @@ void applyToLaterBatches(const QSqlDatabase& db, const TBusiOper& op) {
         return;
     }
     const Money x0 = op.oldAmount;
-    const Position p0{store::sqlDateTime(op.oldBusiDate), op.id};
+    const Position p0{op.oldBusiDate.toString(), op.id};
     if (op.oldFinaId != op.newFinaId) {
         shift(db, op.oldFinaId, p0, -x0);
         shift(db, op.newFinaId, p1, x1);
@@ -106,7 +106,8 @@ TBusiOper batchOf(const TSpeciBusiOper& s, int which) {
     op.newBusiDate = s.newBusiDate;
     op.id = which == 1 ? s.id1 : s.id2;
     op.finaItemType = which == 1 ? s.type1 : s.type2;
-    op.oldFinaId = s.oldBusiDate.isValid() ? (which == 1 ? s.oldFinaId1 : s.oldFinaId2) : 0;
+    op.batchIsNew = s.businessIsNew;
+    op.oldFinaId = s.businessIsNew ? 0 : (which == 1 ? s.oldFinaId1 : s.oldFinaId2);
     op.oldAmount = which == 1 ? s.oldAmount1 : s.oldAmount2;
     op.newFinaId = which == 1 ? s.newFinaId1 : s.newFinaId2;
     op.newAmount = which == 1 ? s.newAmount1 : s.newAmount2;
@@ -116,8 +117,9 @@ TBusiOper batchOf(const TSpeciBusiOper& s, int which) {
 
 } // namespace
 
-TBusiOper TBusiOper::newBatch(qint64 id, int finaId, const QDateTime& busiDate, Money amount) {
+TBusiOper TBusiOper::newBatch(qint64 id, int finaId, store::Moment busiDate, Money amount) {
     TBusiOper op;
+    op.batchIsNew = true;
     op.id = id;
     op.newFinaId = finaId;
     op.newBusiDate = busiDate;
@@ -126,8 +128,8 @@ TBusiOper TBusiOper::newBatch(qint64 id, int finaId, const QDateTime& busiDate, 
     return op;
 }
 
-TBusiOper TBusiOper::changedBatch(qint64 id, int oldFinaId, const QDateTime& oldBusiDate,
-                                  Money oldAmount, int newFinaId, const QDateTime& newBusiDate,
+TBusiOper TBusiOper::changedBatch(qint64 id, int oldFinaId, store::Moment oldBusiDate,
+                                  Money oldAmount, int newFinaId, store::Moment newBusiDate,
                                   Money newAmount) {
     TBusiOper op;
     op.id = id;
@@ -192,7 +194,7 @@ Money GetDayEndBal(const QSqlDatabase& db, int finaId, const QDate& day) {
         db,
         QStringLiteral("SELECT CurBal FROM tFinaBatch WHERE FinaID = ? AND BusiDate < ? "
                        "ORDER BY BusiDate DESC, ID DESC LIMIT 1"),
-        {finaId, day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}));
+        {finaId, store::Moment::startOf(day).nextDay().dateText()}));
 }
 
 RecalcResult RecalcAllBal(const QSqlDatabase& db) {
@@ -228,19 +230,19 @@ void RollFinaBal(const QSqlDatabase& db, const QDate& closingDay, const QDate& t
     exec(db, QStringLiteral("UPDATE tFinaBal SET EndDate = ?, EndBal = b.CurBal FROM dFinaInfo b "
                             "WHERE tFinaBal.FinaID = b.FinaID AND b.IsUpdate = 1 AND "
                             "tFinaBal.EndBal IS NULL"),
-         {store::sqlDate(closingDay)});
+         {store::dayStartText(closingDay)});
     exec(db, QStringLiteral("INSERT INTO tFinaBal(FinaID, BeginDate, BeginBal, EndDate) "
                             "SELECT FinaID, ?, CurBal, '2050-12-31 00:00:00' FROM dFinaInfo "
                             "WHERE IsUpdate = 1"),
-         {store::sqlDate(today)});
+         {store::dayStartText(today)});
     exec(db, QStringLiteral("UPDATE dFinaInfo SET IsUpdate = 0 WHERE IsUpdate <> 0"));
     tx.commit();
 }
 
-void InsertedBatchesBal(const QSqlDatabase& db, int finaId, const QDateTime& from, Money added) {
+void InsertedBatchesBal(const QSqlDatabase& db, int finaId, store::Moment from, Money added) {
     store::Transaction tx(db);
     addToAccount(db, finaId, added);
-    const QString since = store::sqlDateTime(from);
+    const QString since = from.toString();
     // The balance before `from` is the stored running balance of the batch just before it.
     const Money base = Money::fromVariant(
         scalar(db, QStringLiteral("SELECT CurBal FROM tFinaBatch WHERE FinaID = ? AND BusiDate < ? "

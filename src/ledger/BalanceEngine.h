@@ -12,10 +12,10 @@
 // inside the same unit of work; every operation here also opens its own, so a posting lands
 // whole or not at all.
 
+#include "store/Moment.h"
 #include "store/Money.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -31,22 +31,25 @@ struct TBusiOper {
     int batchNo = 0;
     QString batchName;
     qint64 id = 0;        // the batch as stored
+    // The batch was just written and has never counted in any balance. Said outright: an old
+    // moment that happens to be null or unreadable never makes an edit count as new.
+    bool batchIsNew = false;
     Money changeAmount;   // new − old when the account stayed, else the new amount
-    int oldFinaId = 0;    // 0 for a new batch
-    QDateTime oldBusiDate; // invalid for a new batch
+    int oldFinaId = 0;    // unused for a new batch
+    store::Moment oldBusiDate; // unused for a new batch
     Money oldAmount;
     int oldCurType = 0;
     int newFinaId = 0;
-    QDateTime newBusiDate;
+    store::Moment newBusiDate;
     Money newAmount;
     int newCurType = 0;
 
-    bool isNew() const { return oldFinaId == 0 || !oldBusiDate.isValid(); }
+    bool isNew() const { return batchIsNew; }
     // A new batch of `amount` on `finaId` at `busiDate`, stored with row key `id`.
-    static TBusiOper newBatch(qint64 id, int finaId, const QDateTime& busiDate, Money amount);
+    static TBusiOper newBatch(qint64 id, int finaId, store::Moment busiDate, Money amount);
     // The stored batch `id` changed from (oldFinaId, oldBusiDate, oldAmount) to the new values.
-    static TBusiOper changedBatch(qint64 id, int oldFinaId, const QDateTime& oldBusiDate,
-                                  Money oldAmount, int newFinaId, const QDateTime& newBusiDate,
+    static TBusiOper changedBatch(qint64 id, int oldFinaId, store::Moment oldBusiDate,
+                                  Money oldAmount, int newFinaId, store::Moment newBusiDate,
                                   Money newAmount);
 };
 
@@ -54,8 +57,9 @@ struct TBusiOper {
 struct TSpeciBusiOper {
     int speciId = 0;
     QString text;
-    QDateTime oldBusiDate; // invalid for a new business
-    QDateTime newBusiDate;
+    bool businessIsNew = false; // both batches were just written; the old side is unused
+    store::Moment oldBusiDate;
+    store::Moment newBusiDate;
     int repaidSpeciId = 0;
     qint64 id1 = 0, id2 = 0;
     int type1 = 0, type2 = 0;
@@ -101,7 +105,7 @@ void RollFinaBal(const QSqlDatabase& db, const QDate& closingDay,
 // After batches were written in bulk on one account (a catch-up of scheduled postings), all
 // at or after `from`: the account gains `added`, and every batch of the account from `from` on
 // gets its running balance in one pass, so a long catch-up shifts the later batches once.
-void InsertedBatchesBal(const QSqlDatabase& db, int finaId, const QDateTime& from, Money added);
+void InsertedBatchesBal(const QSqlDatabase& db, int finaId, store::Moment from, Money added);
 
 // Takes a stored batch's amount back out of its account and of the batches after it, before
 // the batch is deleted.

@@ -7,6 +7,7 @@
 #include "store/Template.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tavenor::ledger {
 
@@ -30,7 +31,7 @@ struct StoredCorrection {
     int batchNo = 0;
     int finaId = 0;
     int finaItemType = 0;
-    QDateTime busiDate;
+    store::Moment busiDate;
     Money amount;
     Money curBal;
     QString memo;
@@ -51,7 +52,7 @@ std::optional<StoredCorrection> storedCorrection(const QSqlDatabase& db, int bat
     s.batchNo = batchNo;
     s.finaId = q.value(1).toInt();
     s.finaItemType = q.value(2).toInt();
-    s.busiDate = store::parseSqlDateTime(q.value(3).toString());
+    s.busiDate = store::Moment::fromStored(q.value(3));
     s.amount = Money::fromVariant(q.value(4));
     s.curBal = Money::fromVariant(q.value(5));
     s.memo = q.value(6).toString();
@@ -63,21 +64,22 @@ std::optional<StoredCorrection> storedCorrection(const QSqlDatabase& db, int bat
 
 // ---- Balance corrections ----------------------------------------------------------------
 
-QDateTime correctionMoment(const QSqlDatabase& db, const QDate& day, int exceptBatchNo) {
+store::Moment correctionMoment(const QSqlDatabase& db, const QDate& day, int exceptBatchNo) {
     const QVariant latest = scalar(
         db,
         QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch WHERE BusiDate >= ? AND BusiDate < ? "
                        "AND BatchNo IS NOT ?"),
-        {store::sqlDate(day), store::sqlDate(day.addDays(1)), exceptBatchNo == 0 ? -1 : exceptBatchNo});
+        {store::dayStartText(day), store::dayEndText(day), exceptBatchNo == 0 ? -1 : exceptBatchNo});
     if (latest.isNull() || latest.toString().isEmpty())
-        return QDateTime(day, kEmptyDayCorrectionTime);
-    QDateTime moment = store::parseSqlDateTime(latest.toString()).addSecs(2);
+        return store::Moment::of(day, kEmptyDayCorrectionTime);
     // Two seconds after a batch late in the evening would be the next day; the correction
-    // stays on its own day, after that batch by its higher row key.
-    const QDateTime lastOfDay(day, QTime(23, 59, 59));
-    if (moment > lastOfDay)
-        moment = lastOfDay;
-    return moment;
+    // stays on its own day, after that batch by its higher row key. A latest time that does
+    // not read as one still sorts within the day, so the day's last second is after it too.
+    const store::Moment lastOfDay = store::Moment::of(day, QTime(23, 59, 59));
+    const store::Moment latestMoment = store::Moment::fromStored(latest);
+    if (latestMoment.isNull())
+        return lastOfDay;
+    return std::min(latestMoment.addSecs(2), lastOfDay);
 }
 
 Money correctionCurrentBalance(const QSqlDatabase& db, int finaId, const QDate& day, int editedBatchNo) {
@@ -101,7 +103,7 @@ std::optional<CorrectionStart> newCorrection(const QSqlDatabase& db, int finaId,
     CorrectionStart s;
     s.finaId = finaId;
     s.finaName = account->name;
-    s.busiDate = QDateTime(day, QTime(0, 0));
+    s.busiDate = store::Moment::startOf(day);
     s.current = s.target = GetDayEndBal(db, finaId, day);
     return s;
 }
@@ -136,7 +138,7 @@ ParsedTarget parseCorrectionTarget(const QString& text, const store::ShownAmount
     return r;
 }
 
-PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, const QDateTime& now) {
+PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, store::Moment now) {
     if (!d.day.isValid())
         return PostingOutcome::refused(kMsgCorrectionBadDate);
     // A target shown untouched may carry the stored balance's four decimals; only a typed one
@@ -157,14 +159,14 @@ PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, 
         const Money change = d.target - GetDayEndBal(db, d.finaId, d.day);
         if (negligible(change))
             return PostingOutcome::posted(0, {});
-        const QDateTime moment = correctionMoment(db, d.day);
+        const store::Moment moment = correctionMoment(db, d.day);
         const int batchNo = store::nextId(db, QStringLiteral("BatchNo"));
         const qint64 id =
             exec(db,
                  QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, "
                                 "FinaItemType, BatchName, OccurBal, CurBal, MyMemo, SpeciID, CurType, "
                                 "GoodsBatchID, Status) VALUES(?, ?, ?, ?, 0, ?, ?, 0, ?, 0, ?, 0, 0)"),
-                 {batchNo, store::sqlDateTime(now), store::sqlDateTime(moment), d.finaId,
+                 {batchNo, now.toStored(), moment.toStored(), d.finaId,
                   kBalanceChangeBatchName, change.toStored(), memo, account->curType})
                 .lastInsertId()
                 .toLongLong();
@@ -197,12 +199,12 @@ PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& d, 
         tx.commit();
         return PostingOutcome::posted(d.batchNo, {});
     }
-    const QDateTime moment = sameDay ? b->busiDate : correctionMoment(db, d.day, d.batchNo);
+    const store::Moment moment = sameDay ? b->busiDate : correctionMoment(db, d.day, d.batchNo);
     const Money amount = b->amount + change;
     exec(db,
          QStringLiteral("UPDATE tFinaBatch SET OccurBal = ?, MyMemo = ?, OccurDate = ?, BusiDate = ? "
                         "WHERE ID = ?"),
-         {amount.toStored(), memo, store::sqlDateTime(now), store::sqlDateTime(moment), b->id});
+         {amount.toStored(), memo, now.toStored(), moment.toStored(), b->id});
     const QVariant firstLine = scalar(
         db, QStringLiteral("SELECT ID FROM tFinaDetail WHERE BatchNo = ? ORDER BY RecNo, ID LIMIT 1"),
         {d.batchNo});

@@ -5,10 +5,10 @@
 
 #include "Posting.h"
 #include "store/AmountInput.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -32,7 +32,7 @@ struct CorrectionStart {
     int batchNo = 0; // 0: a new correction
     int finaId = 0;
     QString finaName;
-    QDateTime busiDate; // the batch's moment, or the chosen day at midnight
+    store::Moment busiDate; // the batch's moment, or the chosen day at midnight
     Money current;      // 当前余额
     Money target;       // 调整后余额, first equal to current
     QString memo;
@@ -49,7 +49,7 @@ Money correctionCurrentBalance(const QSqlDatabase& db, int finaId, const QDate& 
                                int editedBatchNo = 0);
 // Where a new correction on `day` goes: 2 s after the day's latest batch on any account, else
 // 00:02:00 of the day.
-QDateTime correctionMoment(const QSqlDatabase& db, const QDate& day, int exceptBatchNo = 0);
+store::Moment correctionMoment(const QSqlDatabase& db, const QDate& day, int exceptBatchNo = 0);
 
 struct CorrectionDraft {
     int batchNo = 0; // 0: new; else the type-0 batch to change
@@ -63,7 +63,7 @@ struct CorrectionDraft {
 // new correction on the new day). Less than 0.001 on the same day writes no balance.
 // key: the BatchNo written or changed; 0 when nothing needed writing.
 PostingOutcome postCorrection(const QSqlDatabase& db, const CorrectionDraft& draft,
-                              const QDateTime& now = QDateTime::currentDateTime());
+                              store::Moment now = store::Moment::now());
 // The target as typed, by the rule of a balance the user sets (store::balanceRules: negative
 // allowed, three decimals, within range), else the message. A text equal to what the dialog
 // showed gives back the value shown, exactly.

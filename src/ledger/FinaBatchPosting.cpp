@@ -111,7 +111,7 @@ QString refusalOf(const QSqlDatabase& db, const FinaBatchDraft& d, Money& total)
     }
     if (characterCount(d.memo) > kMemoMaxChars)
         return kMsgMemoTooLong.arg(kMemoMaxChars);
-    if (!d.busiDate.isValid())
+    if (d.busiDate.isNull())
         return kMsgBadBusiDate;
     return {};
 }
@@ -128,7 +128,7 @@ FinaBatchChange storedChange(const QSqlDatabase& db, int batchNo, bool& found) {
         return c;
     c.id = q.value(0).toLongLong();
     c.oldFinaId = q.value(1).toInt();
-    c.oldBusiDate = store::parseSqlDateTime(q.value(2).toString());
+    c.oldBusiDate = store::Moment::fromStored(q.value(2));
     c.oldAmount = Money::fromVariant(q.value(3));
     c.oldCurType = q.value(4).toInt();
     c.batchName = q.value(5).toString();
@@ -145,12 +145,10 @@ QString cutToColumn(const QString& text, const QString& table, const QString& co
 
 } // namespace
 
-FinaBatchDraft newFinaBatchDraft(int kind, const QDateTime& now) {
+FinaBatchDraft newFinaBatchDraft(int kind, store::Moment now) {
     FinaBatchDraft d;
     d.kind = kind;
-    // Whole seconds, as the date field shows and the file stores them.
-    d.busiDate = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                              now.time().second()));
+    d.busiDate = now;
     return d;
 }
 
@@ -168,7 +166,7 @@ std::optional<FinaBatchDraft> loadFinaBatch(const QSqlDatabase& db, int batchNo)
     d.kind = kind;
     d.batchNo = batchNo;
     d.finaId = q.value(1).toInt();
-    d.busiDate = store::parseSqlDateTime(q.value(2).toString());
+    d.busiDate = store::Moment::fromStored(q.value(2));
     d.memo = q.value(3).toString();
     q.finish();
     bool found = false;
@@ -253,7 +251,7 @@ QString batchNameOfLines(const QSqlDatabase& db, int batchNo) {
 
 PostingOutcome postFinaBatch(const QSqlDatabase& db, const FinaBatchDraft& draft,
                              store::PickLists& pickLists, PickListWrite write,
-                             const QDateTime& now) {
+                             store::Moment now) {
     // Checked inside the unit of work, so nothing changes between the checks and the writes.
     store::Transaction tx(db);
     Money total;
@@ -302,7 +300,7 @@ PostingOutcome postFinaBatch(const QSqlDatabase& db, const FinaBatchDraft& draft
                                                           : QStringLiteral("新支出"))
                                   : old.batchName;
     batchName = cutToColumn(batchName, QStringLiteral("tFinaBatch"), QStringLiteral("BatchName"));
-    const QString busiDate = store::sqlDateTime(draft.busiDate);
+    const QString busiDate = draft.busiDate.toString();
 
     qint64 id = old.id;
     if (draft.isNew()) {
@@ -311,7 +309,7 @@ PostingOutcome postFinaBatch(const QSqlDatabase& db, const FinaBatchDraft& draft
                                  "FinaItemType, BatchName, OccurBal, CurBal, MyMemo, SpeciID, "
                                  "CurType, GoodsBatchID, Status) "
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 0, 0)"),
-                  {batchNo, store::sqlDateTime(now), busiDate, draft.finaId, draft.kind, batchName,
+                  {batchNo, now.toStored(), busiDate, draft.finaId, draft.kind, batchName,
                    signedTotal.toStored(), draft.memo, account.curType})
                  .lastInsertId()
                  .toLongLong();

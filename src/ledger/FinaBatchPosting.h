@@ -18,10 +18,10 @@
 #include "BalanceEngine.h"
 #include "Posting.h"
 #include "store/AmountInput.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 #include "store/PickLists.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -76,7 +76,7 @@ struct FinaBatchLine {
 struct FinaBatchChange {
     qint64 id = 0;
     int oldFinaId = 0;
-    QDateTime oldBusiDate;
+    store::Moment oldBusiDate;
     Money oldAmount; // signed, as stored
     int oldCurType = 0;
     QString batchName;
@@ -88,7 +88,7 @@ struct FinaBatchDraft {
     int batchNo = 0;           // 0 for a new batch
     FinaBatchChange change;    // set by loadFinaBatch for an edit
     int finaId = 0;
-    QDateTime busiDate;
+    store::Moment busiDate;
     QString memo;
     QList<FinaBatchLine> lines;
 
@@ -98,7 +98,7 @@ struct FinaBatchDraft {
 };
 
 // A new draft of the kind: now as the date, no lines.
-FinaBatchDraft newFinaBatchDraft(int kind, const QDateTime& now = QDateTime::currentDateTime());
+FinaBatchDraft newFinaBatchDraft(int kind, store::Moment now = store::Moment::now());
 
 // The stored income or expense batch with its lines in RecNo order; nothing when there is no
 // such batch or it is of another business type. A batch without lines gets one line of the
@@ -133,7 +133,7 @@ enum class PickListWrite { InMemory, WithPosting };
 PostingOutcome postFinaBatch(const QSqlDatabase& db, const FinaBatchDraft& draft,
                              store::PickLists& pickLists,
                              PickListWrite write = PickListWrite::InMemory,
-                             const QDateTime& now = QDateTime::currentDateTime());
+                             store::Moment now = store::Moment::now());
 
 // The account a new entry starts with: the remembered one (slot 1 income, 2 expense) when it is
 // among `openAccounts`, else the first of the preselected type (2 bank for income, 1 cash for

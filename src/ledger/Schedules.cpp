@@ -35,9 +35,9 @@ ScheduleRow rowOf(const QSqlQuery& q) {
     r.timing.busiType = q.value(5).toInt();
     r.timing.p1 = q.value(6).toInt();
     r.timing.p2 = q.value(7).toInt();
-    r.timing.p3 = store::parseSqlDateTime(q.value(8).toString()).date();
+    r.timing.p3 = store::Moment::fromStored(q.value(8)).date();
     r.memo = q.value(9).toString();
-    r.lastDate = store::parseSqlDateTime(q.value(10).toString());
+    r.lastDate = store::Moment::fromStored(q.value(10));
     r.finaName = q.value(11).toString();
     r.finaItemName = q.value(12).toString();
     return r;
@@ -157,7 +157,7 @@ std::optional<ScheduleRow> loadSchedule(const QSqlDatabase& db, qint64 id) {
 }
 
 ScheduleDraft newScheduleDraft(int finaItemType, int firstFinaId, int currentItemId,
-                               const QDateTime& now) {
+                               store::Moment now) {
     ScheduleDraft d;
     d.finaItemType = finaItemType;
     d.finaId = firstFinaId > 0 ? firstFinaId : 1;
@@ -171,7 +171,7 @@ ScheduleDraft newScheduleDraft(int finaItemType, int firstFinaId, int currentIte
 }
 
 PostingOutcome saveSchedule(const QSqlDatabase& db, const ScheduleDraft& draft,
-                            const QDateTime& now) {
+                            store::Moment now) {
     if (draft.finaId <= 0 || !findAccount(db, draft.finaId))
         return PostingOutcome::refused(kMsgScheduleNoAccount);
     if (draft.finaItemId <= 0 || !itemExists(db, draft.finaItemId))
@@ -189,7 +189,7 @@ PostingOutcome saveSchedule(const QSqlDatabase& db, const ScheduleDraft& draft,
     // Income is stored positive, expense negative, whatever sign was typed.
     const Money magnitude = draft.amount < Money() ? -draft.amount : draft.amount;
     const Money signedAmount = draft.finaItemType == 1 ? magnitude : -magnitude;
-    const QVariant p3 = t.p3.isValid() ? QVariant(store::sqlDate(t.p3)) : QVariant();
+    const QVariant p3 = t.p3.isValid() ? QVariant(store::dayStartText(t.p3)) : QVariant();
 
     store::Transaction tx(db);
     qint64 id = draft.id;
@@ -199,7 +199,7 @@ PostingOutcome saveSchedule(const QSqlDatabase& db, const ScheduleDraft& draft,
                                  "BusiType, P1, P2, P3, MyMemo, LastDate) "
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {draft.finaId, draft.finaItemType, draft.finaItemId, signedAmount.toStored(),
-                   t.busiType, t.p1, t.p2, p3, draft.memo, store::sqlDateTime(now)})
+                   t.busiType, t.p1, t.p2, p3, draft.memo, now.toStored()})
                  .lastInsertId()
                  .toLongLong();
     } else {
@@ -222,7 +222,7 @@ bool deleteSchedule(const QSqlDatabase& db, qint64 id) {
     return exec(db, QStringLiteral("DELETE FROM dFinaTimer WHERE ID = ?"), {id}).numRowsAffected() > 0;
 }
 
-ScheduleRunResult runDueSchedules(const QSqlDatabase& db, const QDateTime& now,
+ScheduleRunResult runDueSchedules(const QSqlDatabase& db, store::Moment now,
                                   const std::function<void()>& beforeFirstPosting,
                                   const std::function<void()>& keepAlive) {
     ScheduleRunResult result;
@@ -234,12 +234,12 @@ ScheduleRunResult runDueSchedules(const QSqlDatabase& db, const QDateTime& now,
             schedules << rowOf(q);
     }
     const QDate today = now.date();
-    const QString runMoment = store::sqlDateTime(now);
+    const QString runMoment = now.toString();
     bool noticeShown = false;
 
     for (const ScheduleRow& s : schedules) {
         ++result.schedules;
-        const QDate lastDay = s.lastDate.isValid() ? s.lastDate.date() : today;
+        const QDate lastDay = s.lastDate.isNull() ? today : s.lastDate.date();
         // A clock set back posts nothing and never moves LastDate backwards.
         if (today < lastDay)
             continue;
@@ -267,7 +267,7 @@ ScheduleRunResult runDueSchedules(const QSqlDatabase& db, const QDateTime& now,
             Money added;
             for (const QDate& day : due) {
                 const int batchNo = store::nextId(db, QStringLiteral("BatchNo"));
-                const QString moment = store::sqlDate(day);
+                const QString moment = store::dayStartText(day);
                 batch.addBindValue(batchNo);
                 batch.addBindValue(moment);
                 batch.addBindValue(moment);
@@ -289,12 +289,12 @@ ScheduleRunResult runDueSchedules(const QSqlDatabase& db, const QDateTime& now,
             }
             // The new batches and everything after the first of them get their running
             // balances in one pass.
-            InsertedBatchesBal(db, s.finaId, QDateTime(due.first(), QTime(0, 0)), added);
+            InsertedBatchesBal(db, s.finaId, store::Moment::startOf(due.first()), added);
             result.postings += int(due.size());
             if (!result.accountsTouched.contains(s.finaId))
                 result.accountsTouched << s.finaId;
         }
-        if (!s.lastDate.isValid() || now > s.lastDate)
+        if (s.lastDate.isNull() || now > s.lastDate)
             exec(db, QStringLiteral("UPDATE dFinaTimer SET LastDate = ? WHERE ID = ?"),
                  {runMoment, s.id});
         tx.commit();

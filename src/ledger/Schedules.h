@@ -20,10 +20,10 @@
 // last run) posts nothing and leaves LastDate where it was.
 
 #include "Posting.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -75,7 +75,7 @@ struct ScheduleRow {
     Money occurBal;       // signed: income positive, expense negative
     ScheduleTiming timing;
     QString memo;
-    QDateTime lastDate;
+    store::Moment lastDate;
     QString finaName;
     QString finaItemName;
 
@@ -104,12 +104,12 @@ struct ScheduleDraft {
 // A new schedule of the kind with the dialog's start values: the first account, the current
 // item, 1000, monthly on the 15th, weekly on Monday, once on tomorrow.
 ScheduleDraft newScheduleDraft(int finaItemType, int firstFinaId, int currentItemId,
-                               const QDateTime& now = QDateTime::currentDateTime());
+                               store::Moment now = store::Moment::now());
 
 // Checks and writes the schedule; key: its ID. A new one starts with LastDate = `now`, so its
 // first posting is the first due date after today.
 PostingOutcome saveSchedule(const QSqlDatabase& db, const ScheduleDraft& draft,
-                            const QDateTime& now = QDateTime::currentDateTime());
+                            store::Moment now = store::Moment::now());
 // Deletes it; false when it was gone already.
 bool deleteSchedule(const QSqlDatabase& db, qint64 id);
 
@@ -122,7 +122,7 @@ struct ScheduleRunResult {
 // The start-up run at `now`. `beforeFirstPosting` runs once before anything is posted (the
 // waiting notice), `keepAlive` after every schedule (the window stays responsive).
 ScheduleRunResult runDueSchedules(const QSqlDatabase& db,
-                                  const QDateTime& now = QDateTime::currentDateTime(),
+                                  store::Moment now = store::Moment::now(),
                                   const std::function<void()>& beforeFirstPosting = {},
                                   const std::function<void()>& keepAlive = {});
 

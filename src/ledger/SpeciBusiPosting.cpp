@@ -120,7 +120,7 @@ QString batchMemo(const QString& note, const QString& otherName) {
 qint64 writeBatch(const QSqlDatabase& db, const StoredBatch& stored, int speciId,
                   const QString& busiDate, int type, Money amount, int finaId,
                   const QString& batchName, const QString& memo, int curType,
-                  const QDateTime& now) {
+                  store::Moment now) {
     if (stored.exists()) {
         exec(db,
              QStringLiteral("UPDATE tFinaBatch SET SpeciID = ?, BusiDate = ?, FinaItemType = ?, "
@@ -135,7 +135,7 @@ qint64 writeBatch(const QSqlDatabase& db, const StoredBatch& stored, int speciId
         QStringLiteral("INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, "
                        "BatchName, OccurBal, CurBal, MyMemo, SpeciID, CurType, GoodsBatchID, Status) "
                        "VALUES(0, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0)"),
-        {store::sqlDateTime(now), busiDate, finaId, type, batchName, amount.toStored(), memo,
+        {now.toStored(), busiDate, finaId, type, batchName, amount.toStored(), memo,
          speciId, curType});
     return q.lastInsertId().toLongLong();
 }
@@ -219,11 +219,11 @@ struct SpeciSides {
     int finaId = 0, finaId2 = 0;
     Money a1, a2; // signed: kinds 1, 3, 5, 7 add to the first account
     int curType = 0, curType2 = 0;
-    QDateTime busiDate;
+    store::Moment busiDate;
     QString busiDateText;
 };
 
-SpeciSides sidesOf(const QSqlDatabase& db, const SpeciBusiDraft& d, const QDateTime& now) {
+SpeciSides sidesOf(const QSqlDatabase& db, const SpeciBusiDraft& d, store::Moment now) {
     const SpeciKind& kind = speciKind(d.busiProp);
     SpeciSides s{kind};
     s.finaId = *d.finaId;
@@ -232,8 +232,8 @@ SpeciSides sidesOf(const QSqlDatabase& db, const SpeciBusiDraft& d, const QDateT
     s.a2 = kind.destIncreases() ? -d.occurBal2 : d.occurBal2;
     s.curType = accountCurType(db, s.finaId);
     s.curType2 = accountCurType(db, s.finaId2);
-    s.busiDate = d.busiDate.isValid() ? d.busiDate : now;
-    s.busiDateText = store::sqlDateTime(s.busiDate);
+    s.busiDate = d.busiDate.isNull() ? now : d.busiDate;
+    s.busiDateText = s.busiDate.toString();
     return s;
 }
 
@@ -244,7 +244,7 @@ struct WrittenBatches {
 // Both batches of business `speciId` (each inserted when missing), noted with the business
 // note or the other side's name.
 WrittenBatches writeBatches(const QSqlDatabase& db, int speciId, const SpeciSides& s, const QString& note,
-                            const StoredBatch& old1, const StoredBatch& old2, const QDateTime& now) {
+                            const StoredBatch& old1, const StoredBatch& old2, store::Moment now) {
     WrittenBatches w;
     w.id1 = writeBatch(db, old1, speciId, s.busiDateText, s.kind.type1, s.a1, s.finaId, s.kind.name,
                        batchMemo(note, accountName(db, s.finaId2)), s.curType, now);
@@ -256,7 +256,7 @@ WrittenBatches writeBatches(const QSqlDatabase& db, int speciId, const SpeciSide
 // The engine's operation for both batches of a business, new or moved together.
 TSpeciBusiOper businessOper(const SpeciSides& s, const WrittenBatches& w) {
     TSpeciBusiOper op;
-    op.newBusiDate = store::parseSqlDateTime(s.busiDateText); // as stored, to the second
+    op.newBusiDate = s.busiDate;
     op.id1 = w.id1;
     op.id2 = w.id2;
     op.type1 = s.kind.type1;
@@ -269,14 +269,16 @@ TSpeciBusiOper businessOper(const SpeciSides& s, const WrittenBatches& w) {
 }
 
 // A new business: its row, both batches, both accounts through the engine. Returns its SpeciID.
-int postNewBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const SpeciSides& s, const QDateTime& now) {
+int postNewBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const SpeciSides& s, store::Moment now) {
     const int speciId = store::nextId(db, QStringLiteral("SpeciID"));
     exec(db,
          QStringLiteral("INSERT INTO tSpeciBusi(SpeciID, BusiProp, BusiDate, FinaID, FinaID2, "
                         "OccurBal, OccurBal2, MyMemo) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
          {speciId, d.busiProp, s.busiDateText, s.finaId, s.finaId2, d.occurBal.toStored(), d.occurBal2.toStored(),
           d.myMemo});
-    UpdateSpeciBusiBal(db, businessOper(s, writeBatches(db, speciId, s, d.myMemo, {}, {}, now)));
+    TSpeciBusiOper op = businessOper(s, writeBatches(db, speciId, s, d.myMemo, {}, {}, now));
+    op.businessIsNew = true;
+    UpdateSpeciBusiBal(db, op);
     return speciId;
 }
 
@@ -285,7 +287,7 @@ int postNewBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const Speci
 // program, or whose batches were moved apart) each goes from its own stored state. Returns the
 // accounts the batches had before.
 std::pair<int, int> postChangedBusiness(const QSqlDatabase& db, const SpeciBusiDraft& d, const SpeciSides& s,
-                                        const QDateTime& now) {
+                                        store::Moment now) {
     const StoredBatch old1 = storedBatch(db, d.speciId, s.kind.type1);
     const StoredBatch old2 = storedBatch(db, d.speciId, s.kind.type2);
     exec(db,
@@ -296,7 +298,7 @@ std::pair<int, int> postChangedBusiness(const QSqlDatabase& db, const SpeciBusiD
     const WrittenBatches w = writeBatches(db, d.speciId, s, d.myMemo, old1, old2, now);
     if (old1.exists() && old2.exists() && old1.busiDate == old2.busiDate) {
         TSpeciBusiOper op = businessOper(s, w);
-        op.oldBusiDate = store::parseSqlDateTime(old1.busiDate);
+        op.oldBusiDate = store::Moment::fromStored(old1.busiDate);
         op.oldFinaId1 = old1.finaId;
         op.oldFinaId2 = old2.finaId;
         op.oldAmount1 = old1.amount;
@@ -309,7 +311,7 @@ std::pair<int, int> postChangedBusiness(const QSqlDatabase& db, const SpeciBusiD
              {std::tuple{old1, w.id1, s.finaId, s.a1}, std::tuple{old2, w.id2, s.finaId2, s.a2}}) {
             UpdateBatchBal(db, old.exists()
                                    ? TBusiOper::changedBatch(id, old.finaId,
-                                                             store::parseSqlDateTime(old.busiDate),
+                                                             store::Moment::fromStored(old.busiDate),
                                                              old.amount, fid, s.busiDate, amount)
                                    : TBusiOper::newBatch(id, fid, s.busiDate, amount));
         }
@@ -330,7 +332,7 @@ void settleLoan(const QSqlDatabase& db, const SpeciBusiDraft& d, int speciId) {
 } // namespace
 
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& input,
-                             store::PickLists* remembered, const QDateTime& now) {
+                             store::PickLists* remembered, store::Moment now) {
     // The checks read what the writes change (the business, its accounts): one unit of work.
     store::Transaction tx(db);
     SpeciBusiDraft d = input;
@@ -372,7 +374,7 @@ std::optional<StoredSpeciBusi> loadSpeciBusi(const QSqlDatabase& db, int speciId
     StoredSpeciBusi s;
     s.draft.speciId = speciId;
     s.draft.busiProp = q.value(0).toInt();
-    s.draft.busiDate = store::parseSqlDateTime(q.value(1).toString());
+    s.draft.busiDate = store::Moment::fromStored(q.value(1));
     s.draft.finaId = q.value(2).toInt();
     s.draft.finaId2 = q.value(3).toInt();
     s.draft.occurBal = Money::fromVariant(q.value(4));
@@ -392,7 +394,7 @@ int speciIdOfBatch(const QSqlDatabase& db, qint64 batchId) {
         .toInt();
 }
 
-RepaymentDraft repaymentOf(const QSqlDatabase& db, int loanSpeciId, const QDateTime& now) {
+RepaymentDraft repaymentOf(const QSqlDatabase& db, int loanSpeciId, store::Moment now) {
     RepaymentDraft r;
     const std::optional<StoredSpeciBusi> loan = loadSpeciBusi(db, loanSpeciId);
     if (!loan) {

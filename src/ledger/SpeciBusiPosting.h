@@ -22,9 +22,9 @@
 #include "Accounts.h"
 #include "Posting.h"
 #include "store/AmountInput.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -114,7 +114,7 @@ struct SpeciBusiDraft {
     std::optional<int> finaId;  // first account
     std::optional<int> finaId2; // second account
     Money occurBal, occurBal2;  // as entered, each in its account's currency
-    QDateTime busiDate;
+    store::Moment busiDate; // null: now
     QString myMemo;
     int repaidSpeciId = 0; // the loan a repayment settles: marked repaid when repaid in full
 };
@@ -129,7 +129,7 @@ struct SpeciBusiDraft {
 // commit (nullptr: nothing remembered). key: the SpeciID.
 PostingOutcome postSpeciBusi(const QSqlDatabase& db, const SpeciBusiDraft& draft,
                              store::PickLists* remembered = nullptr,
-                             const QDateTime& now = QDateTime::currentDateTime());
+                             store::Moment now = store::Moment::now());
 
 // A stored business as a draft for editing, with the accounts' currencies.
 struct StoredSpeciBusi {
@@ -150,7 +150,7 @@ struct RepaymentDraft {
     bool ok() const { return refusal.isEmpty(); }
 };
 RepaymentDraft repaymentOf(const QSqlDatabase& db, int loanSpeciId,
-                           const QDateTime& now = QDateTime::currentDateTime());
+                           store::Moment now = store::Moment::now());
 
 // Marks a lending or borrowing as repaid: its note and both batch notes get kRepaidMark at the
 // front. Balances are not touched. Refused for other kinds and for a loan already marked.

@@ -25,7 +25,7 @@ SysConfig readSysConfig(const QSqlDatabase& db) {
     cfg.pwdQuestion = value("PwdQuestion").toString();
     cfg.pwdAnswer = value("PwdAnswer").toString();
     cfg.sqlVer = value("SqlVer").toString();
-    cfg.busiDate = parseSqlDateTime(value("BusiDate").toString());
+    cfg.busiDate = Moment::fromStored(value("BusiDate"));
     cfg.hasUserName = rec.indexOf(QStringLiteral("UserName")) >= 0;
     cfg.userName = value("UserName").toString();
     cfg.hasSoftTitle = rec.indexOf(QStringLiteral("SoftTitle")) >= 0;
@@ -35,8 +35,8 @@ SysConfig readSysConfig(const QSqlDatabase& db) {
     return cfg;
 }
 
-void writeBusiDate(const QSqlDatabase& db, const QDateTime& moment) {
-    exec(db, QStringLiteral("UPDATE dSysCfg SET BusiDate = ?"), {sqlDateTime(moment)});
+void writeBusiDate(const QSqlDatabase& db, Moment moment) {
+    exec(db, QStringLiteral("UPDATE dSysCfg SET BusiDate = ?"), {moment.toStored()});
 }
 
 void writeAppVer(const QSqlDatabase& db, const QString& versionText) {

@@ -2,7 +2,8 @@
 // Settings kept inside the data file: the one row of dSysCfg, the grouped settings of dUserCfg
 // and the counters of dIDInfo that hand out business identifiers.
 
-#include <QDateTime>
+#include "Moment.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -19,14 +20,14 @@ struct SysConfig {
     QString softTitle;
     QString sqlVer;
     QString appVer;
-    QDateTime busiDate;
+    Moment busiDate;
     bool hasUserName = false;
     bool hasSoftTitle = false;
     bool hasAppVer = false;
 };
 
 SysConfig readSysConfig(const QSqlDatabase& db);
-void writeBusiDate(const QSqlDatabase& db, const QDateTime& moment);
+void writeBusiDate(const QSqlDatabase& db, Moment moment);
 void writeAppVer(const QSqlDatabase& db, const QString& versionText);
 // Hashes a password or recovery answer that an older program left in the clear.
 // Returns true when something was changed.

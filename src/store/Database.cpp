@@ -207,23 +207,4 @@ void Transaction::commit() {
     done_ = true;
 }
 
-QString sqlDateTime(const QDateTime& moment) {
-    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString sqlDate(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
-QDateTime parseSqlDateTime(const QString& text) {
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
-                               "yyyy-MM-dd"}) {
-        const QDateTime m = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (m.isValid())
-            return m;
-    }
-    return {};
-}
-
 } // namespace tavenor::store

@@ -72,10 +72,7 @@ private:
     bool done_ = false;
 };
 
-// Dates and times are stored as text "YYYY-MM-DD HH:MM:SS" so they sort and compare as text.
-QString sqlDateTime(const QDateTime& moment);
-QString sqlDate(const QDate& day); // midnight of the day
-// Reads a stored date or moment; an invalid QDateTime when the text is not one.
-QDateTime parseSqlDateTime(const QString& text);
+// Dates and times are stored as text "YYYY-MM-DD HH:MM:SS" so they sort and compare as text;
+// they are read and written through store::Moment (Moment.h), never through QDateTime.
 
 } // namespace tavenor::store

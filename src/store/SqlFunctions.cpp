@@ -1,7 +1,8 @@
 #include "SqlFunctions.h"
 
+#include "Moment.h"
+
 #include <QCollator>
-#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <cmath>
@@ -181,8 +182,7 @@ template <int Part> void fnDatePartOf(sqlite3_context* ctx, int, sqlite3_value**
 }
 
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QByteArray text =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray text = ::tavenor::store::Moment::now().toString().toUtf8();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 

@@ -1,6 +1,7 @@
 #include "Template.h"
 
 #include "Database.h"
+#include "Moment.h"
 #include "PasswordHash.h"
 #include "Schema.h"
 
@@ -98,7 +99,7 @@ void seedTemplate(const QSqlDatabase& db, const QDate& madeOn) {
                         "UserName, SoftTitle, SqlVer, AppVer, BusiDate) "
                         "VALUES(?, 0, '', '', ' ', 'Tavenor', ?, '', ?)"),
          {hashSecret(QString::fromLatin1(kFactoryPassword)),
-          QString::fromLatin1(kSchemaVersionText), sqlDate(madeOn)});
+          QString::fromLatin1(kSchemaVersionText), dayStartText(madeOn)});
 
     const std::pair<int, const char*> types[] = {
         {1, "现金"}, {2, "银行"}, {31, "应收款"}, {32, "应付款"}, {4, "资产"}};

@@ -333,7 +333,7 @@ qint64 insertBillBatch(const QSqlDatabase& db, int batchNo, int goodsBatchId, in
                             amount.toStored(), speciId, account.curType, goodsBatchId, status})
                           .lastInsertId()
                           .toLongLong();
-    ledger::TBusiOper oper = ledger::TBusiOper::newBatch(id, account.finaId, busiDate.toEditable(), amount);
+    ledger::TBusiOper oper = ledger::TBusiOper::newBatch(id, account.finaId, busiDate, amount);
     oper.finaItemType = type;
     oper.batchNo = batchNo;
     oper.batchName = batchName;
@@ -543,8 +543,8 @@ PostingOutcome postBill(const QSqlDatabase& db, const BillDraft& d, store::PickL
                  {d.busiDate.toStored(), account.finaId, type, batchName, account.curType, status, b.id});
         if (b.finaId == account.finaId && b.busiDate == d.busiDate && b.amount == amount)
             continue;
-        ledger::TBusiOper oper = ledger::TBusiOper::changedBatch(b.id, b.finaId, b.busiDate.toEditable(), b.amount,
-                                                                 account.finaId, d.busiDate.toEditable(), amount);
+        ledger::TBusiOper oper = ledger::TBusiOper::changedBatch(b.id, b.finaId, b.busiDate, b.amount,
+                                                                 account.finaId, d.busiDate, amount);
         oper.finaItemType = type;
         oper.batchNo = batchNo;
         oper.batchName = batchName;

@@ -29,7 +29,7 @@ QString prefixUpperBound(const QString& prefix);
 
 // The goods filed directly under the type of row `typeId`, by GoodsNo.
 store::GridStatement goodsOfTypeStatement(qint64 typeId);
-// The goods whose name, initials, specification or type name contains the trimmed text.
+// The goods whose name, initials, 规格 or type name contains the trimmed text.
 store::GridStatement goodsSearchStatement(const QString& text);
 // 编号, 品名, 拼音码, 规格, 单位, 条码, 分类, 库存, 进价, 售价, 批发价, 会员价, then the other
 // fields of the goods hidden (the column chooser shows them) and the hidden GoodsID.
@@ -40,7 +40,7 @@ QList<store::GridColumn> goodsColumns();
 // The stock of every goods in the subtree of type code `code` (empty: the root, every goods), by
 // GoodsNo.
 store::GridStatement stockOfSubtreeStatement(const QString& code);
-// The stock of the goods whose number, name, initials or specification contains the trimmed text.
+// The stock of the goods whose number, name, initials or 规格 contains the trimmed text.
 store::GridStatement stockSearchStatement(const QString& text);
 // 编号, 品名, 规格, 库存, 单位, 最新售价, 最新进价, 库存金额 (sum footer), then the costing
 // columns hidden: 总进货, 总进金额, 总销售, 总售金额, 成本价, 总利润; GoodsID hidden.
@@ -52,14 +52,14 @@ QStringList stockCostingFields();
 
 // Every goods of the type of row `typeId` (every goods for the root), by row ID.
 store::GridStatement pickerTypeStatement(qint64 typeId, bool isRoot);
-// The goods whose number, name, initials or specification contains the trimmed text, by GoodsNo
+// The goods whose number, name, initials or 规格 contains the trimmed text, by GoodsNo
 // and name.
 store::GridStatement pickerSearchStatement(const QString& text);
 
 // ---- Bill lines ---------------------------------------------------------------------------
 
 // The goods a text typed into a bill line's 编号 or 品名 names: number, name, initials,
-// specification or bar code containing the trimmed text, by GoodsNo.
+// 规格 or bar code containing the trimmed text, by GoodsNo.
 store::GridStatement billLineSearchStatement(const QString& text);
 
 } // namespace tavenor::trade

@@ -308,13 +308,13 @@ private:
             d.finaId = first;
             d.finaId2 = second;
             d.occurBal = d.occurBal2 = Money::fromUnits(100 * Money::kScale);
-            d.busiDate = QDateTime::currentDateTime();
+            d.busiDate = store::Moment::now();
             QVERIFY(ledger::postSpeciBusi(db, d).ok());
         }
         store::exec(db, QStringLiteral("INSERT INTO tFinaBatch (BatchNo, FinaID, FinaItemType, BatchName, BusiDate, "
                                        "OccurBal, CurBal, CurType, OccurDate, SpeciID, GoodsBatchID) "
                                        "VALUES (990001, ?, 9, '卖出', ?, 0, (SELECT CurBal FROM dFinaInfo WHERE FinaID = ?), 0, ?, 0, 0)"),
-                    {bank, QDateTime::currentDateTime(), bank, QDateTime::currentDateTime()});
+                    {bank, store::Moment::now().toStored(), bank, store::Moment::now().toStored()});
         dm_->ledgerDicts.load(db);
         QVERIFY(window_->showPage(2));
         journal_->chooseQuickView(1);

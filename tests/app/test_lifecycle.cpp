@@ -47,7 +47,7 @@ private Q_SLOTS:
         app::TDM dm(folder.paths);
         app::Lifecycle life(dm, prompts, recordingHooks(calls));
         QVERIFY(life.stage1().ok);
-        QVERIFY(life.stage2(QDateTime(QDate(2026, 3, 2), QTime(8, 0))));
+        QVERIFY(life.stage2(store::Moment::of(QDate(2026, 3, 2), QTime(8, 0))));
         life.stage3();
         QVERIFY(dm.started);
         life.afterLogin();
@@ -78,9 +78,8 @@ private Q_SLOTS:
         app::TDM dm(folder.paths);
         app::Lifecycle life(dm, prompts, recordingHooks(calls));
         QVERIFY(life.stage1().ok);
-        QVERIFY(life.stage2(now));
-        const QString busiDate = store::readSysConfig(dm.conn()).busiDate.toString(
-            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(life.stage2(store::Moment::of(now.date(), now.time())));
+        const QString busiDate = store::readSysConfig(dm.conn()).busiDate.toString();
         if (rolls) {
             QVERIFY(calls.contains(QStringLiteral("roll ") + stored.left(10)));
             QCOMPARE(busiDate, QStringLiteral("2026-03-02 08:30:05"));
@@ -107,7 +106,7 @@ private Q_SLOTS:
         app::TDM dm(folder.paths);
         app::Lifecycle life(dm, prompts, app::standardHooks());
         QVERIFY(life.stage1().ok);
-        QVERIFY(life.stage2(QDateTime(QDate(2026, 3, 4), QTime(7, 0))));
+        QVERIFY(life.stage2(store::Moment::of(QDate(2026, 3, 4), QTime(7, 0))));
         QCOMPARE(store::scalar(dm.conn(), "SELECT group_concat(BeginDate || '~' || EndDate || '/' || "
                                           "coalesce(EndBal, '-'), ' ') FROM (SELECT * FROM tFinaBal "
                                           "ORDER BY BeginDate)").toString(),
@@ -130,7 +129,7 @@ private Q_SLOTS:
         app::Lifecycle life(dm, prompts, hooks);
         QVERIFY(life.stage1().ok);
         QVERIFY_THROWS_EXCEPTION(store::DbError,
-                                 life.stage2(QDateTime(QDate(2026, 3, 2), QTime(8, 0))));
+                                 life.stage2(store::Moment::of(QDate(2026, 3, 2), QTime(8, 0))));
         QCOMPARE(store::readSysConfig(dm.conn()).busiDate.date(), QDate(2026, 3, 1));
         QCOMPARE(store::scalar(dm.conn(), QStringLiteral("SELECT count(*) FROM tFinaBal")).toInt(), 0);
     }

@@ -39,7 +39,7 @@ TEST_P(CliCorrection, RunsTheSameLogicAsTheWindows) {
     d.finaId = bank;
     d.finaId2 = cash;
     d.occurBal = d.occurBal2 = *Money::parse(u"500");
-    d.busiDate = parseSqlDateTime(QStringLiteral("2024-05-03 10:00:00"));
+    d.busiDate = store::Moment::fromStored(QStringLiteral("2024-05-03 10:00:00"));
     const int speciId = ledger::postSpeciBusi(db(), d).key;
     const int opening = scalar(db(), "SELECT BatchNo FROM tFinaBatch WHERE FinaID = ? AND FinaItemType = 0", {cash}).toInt();
     closeDb();

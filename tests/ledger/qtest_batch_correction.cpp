@@ -47,7 +47,7 @@ struct Books {
         d.finaId = bank;
         d.finaId2 = cash;
         d.occurBal = d.occurBal2 = *Money::parse(u"500");
-        d.busiDate = store::parseSqlDateTime(QStringLiteral("2024-05-03 10:00:00"));
+        d.busiDate = store::Moment::fromStored(QStringLiteral("2024-05-03 10:00:00"));
         speciId = postSpeciBusi(db, d).key;
     }
     ~Books() { store::closeDatabase(db); }

@@ -4,12 +4,14 @@
 // either window typed from the keyboard alone.
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
+#include "ledger/FinaBatchPosting.h"
 #include "ledger/forms/QuickFindCombo.h"
 #include "ledger/forms/uFinaBatch.h"
 #include "ledger/forms/uFinaBatchSimple.h"
 #include "store/Database.h"
 #include "store/Template.h"
 #include "../support/ScriptedPrompts.h"
+#include "../support/ZoneGuard.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -198,6 +200,35 @@ private Q_SLOTS:
         QVERIFY(!form->isVisible());
         QCOMPARE(store::scalar(db_, "SELECT CurBal FROM dFinaInfo WHERE FinaID = ?", {cash_}).toDouble(), 100.0);
         QCOMPARE(store::scalar(db_, "SELECT CurBal FROM dFinaInfo WHERE FinaID = ?", {bank_}).toDouble(), 70.0);
+        QVERIFY(findBalanceViolations(db_).isEmpty());
+    }
+
+    // A batch stored in an hour the machine's zone skipped or repeated opens at its own
+    // moment and, saved with a new amount, stays there.
+    void aBatchInAnOddHourKeepsItsMoment_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("Shanghai skipped") << QByteArray("Asia/Shanghai") << QStringLiteral("1988-04-17 02:30:00");
+        QTest::newRow("Shanghai repeated") << QByteArray("Asia/Shanghai") << QStringLiteral("1988-09-11 01:30:00");
+        QTest::newRow("New York skipped") << QByteArray("America/New_York") << QStringLiteral("2026-03-08 02:30:00");
+    }
+    void aBatchInAnOddHourKeepsItsMoment() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, moment);
+        const test::ZoneGuard inZone(zone.constData());
+        FinaBatchDraft d = newFinaBatchDraft(kFinaPayKind, store::Moment::fromStored(moment));
+        d.finaId = cash_;
+        d.lines.append({item("午餐"), *Money::parse(u"30"), {}});
+        const PostingOutcome posted = postFinaBatch(db_, d, lists_);
+        QVERIFY(posted.ok());
+        TFinaBatchSimpleForm* form = simple();
+        QVERIFY(form->openBatch(posted.key));
+        QCOMPARE(form->findChild<QDateTimeEdit*>("BusiDate")->text(), moment);
+        form->findChild<QLineEdit*>("edCurBal")->setText("40");
+        form->findChild<QPushButton*>("btnSave")->click();
+        QCOMPARE(prompts_.warnings, QStringList());
+        QCOMPARE(store::scalar(db_, "SELECT BusiDate FROM tFinaBatch WHERE BatchNo = ?", {posted.key}).toString(), moment);
+        QCOMPARE(store::scalar(db_, "SELECT CurBal FROM dFinaInfo WHERE FinaID = ?", {cash_}).toDouble(), 60.0);
         QVERIFY(findBalanceViolations(db_).isEmpty());
     }
 

@@ -256,7 +256,7 @@ private Q_SLOTS:
         d.finaId2 = b.ids[QStringLiteral("钱包")];
         d.occurBal = *Money::parse(u"100");
         d.occurBal2 = *Money::parse(u"105");
-        d.busiDate = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+        d.busiDate = store::Moment::of(QDate(2024, 5, 1), QTime(10, 0));
         const int speciId = postSpeciBusi(b.db, d).key;
         TSpeciBusiForm form(b.env(), b.prompts);
         form.show();

@@ -11,7 +11,7 @@ using namespace tavenor::ledger::test;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 5, 6), QTime(10, 30, 0));
+const store::Moment kNow = store::Moment::of(QDate(2024, 5, 6), QTime(10, 30, 0));
 
 class AccountTest : public store::test::DataFileTest {
 protected:
@@ -52,7 +52,7 @@ protected:
         store::exec(db(), QStringLiteral("INSERT INTO tFinaDetail(RecNo, BatchNo, FinaItemID, OccurBal) VALUES(1, ?, 2, ?)"),
                     {batchNo, amount(amt).toStored()});
         UpdateBatchBal(db(), TBusiOper::newBatch(q.lastInsertId().toLongLong(), finaId,
-                                                 store::parseSqlDateTime(QString::fromLatin1(when)),
+                                                 store::Moment::fromStored(QString::fromLatin1(when)),
                                                  amount(amt)));
     }
 };

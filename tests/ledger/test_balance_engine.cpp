@@ -20,7 +20,7 @@ using store::scalar;
 using store::test::DataFileTest;
 
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-QDateTime at(const char* text) { return store::parseSqlDateTime(QString::fromLatin1(text)); }
+store::Moment at(const char* text) { return store::Moment::fromStored(QString::fromLatin1(text)); }
 
 class BalanceEngineTest : public DataFileTest {
 public:
@@ -49,16 +49,16 @@ public:
     }
 
     // An edit of a stored batch: the row first, then the engine with the old values.
-    void change(qint64 id, int finaId, const QDateTime& busiDate, Money amount) {
+    void change(qint64 id, int finaId, store::Moment busiDate, Money amount) {
         QSqlQuery q = exec(db(), "SELECT FinaID, BusiDate, OccurBal FROM tFinaBatch WHERE ID = ?", {id});
         ASSERT_TRUE(q.next());
         const int oldFina = q.value(0).toInt();
-        const QDateTime oldDate = store::parseSqlDateTime(q.value(1).toString());
+        const store::Moment oldDate = store::Moment::fromStored(q.value(1));
         const Money oldAmount = Money::fromVariant(q.value(2));
         q.finish();
         store::Transaction tx(db());
         exec(db(), "UPDATE tFinaBatch SET FinaID = ?, BusiDate = ?, OccurBal = ? WHERE ID = ?",
-             {finaId, store::sqlDateTime(busiDate), amount.toStored(), id});
+             {finaId, busiDate.toStored(), amount.toStored(), id});
         UpdateBatchBal(db(), TBusiOper::changedBatch(id, oldFina, oldDate, oldAmount, finaId,
                                                      busiDate, amount));
         tx.commit();
@@ -267,6 +267,7 @@ TEST_F(BalanceEngineTest, SpecialBusinessMovesBothAccounts) {
     };
     TSpeciBusiOper op;
     op.speciId = 1;
+    op.businessIsNew = true;
     op.newBusiDate = at("2024-06-05 10:00:00");
     op.id1 = addRow(1001, m("-25"));
     op.id2 = addRow(1002, m("25"));
@@ -281,6 +282,7 @@ TEST_F(BalanceEngineTest, SpecialBusinessMovesBothAccounts) {
 
     // Edited to 40 and moved after the other account's later batch.
     TSpeciBusiOper edit = op;
+    edit.businessIsNew = false;
     edit.oldBusiDate = op.newBusiDate;
     edit.newBusiDate = at("2024-06-10 00:00:00");
     edit.oldFinaId1 = 1001;
@@ -402,8 +404,8 @@ TEST_F(BalanceEngineTest, ThousandsOfRandomChangesAlwaysMatchTheFullRecomputatio
     std::vector<qint64> live;
     auto randomMoment = [&] {
         // Few distinct days and times, so ties on BusiDate are common.
-        return QDateTime(QDate(2024, 1, 1).addDays(rng.bounded(20)),
-                         QTime(rng.bounded(3) * 8, 0, rng.bounded(2) * 30));
+        return store::Moment::of(QDate(2024, 1, 1).addDays(rng.bounded(20)),
+                                 QTime(rng.bounded(3) * 8, 0, rng.bounded(2) * 30));
     };
     auto randomAmount = [&] {
         return Money::fromUnits((qint64(rng.bounded(2000001)) - 1000000) * (rng.bounded(4) == 0 ? 1 : 100));
@@ -411,7 +413,7 @@ TEST_F(BalanceEngineTest, ThousandsOfRandomChangesAlwaysMatchTheFullRecomputatio
     for (int step = 0; step < 2500; ++step) {
         const int kind = live.empty() ? 0 : rng.bounded(10);
         if (kind < 4) {
-            const QByteArray when = store::sqlDateTime(randomMoment()).toLatin1();
+            const QByteArray when = randomMoment().toString().toLatin1();
             live.push_back(post(accounts[rng.bounded(4)], when.constData(), randomAmount()));
         } else {
             const size_t pick = rng.bounded(quint32(live.size()));
@@ -419,7 +421,7 @@ TEST_F(BalanceEngineTest, ThousandsOfRandomChangesAlwaysMatchTheFullRecomputatio
             QSqlQuery q = exec(db(), "SELECT FinaID, BusiDate, OccurBal FROM tFinaBatch WHERE ID = ?", {id});
             ASSERT_TRUE(q.next());
             const int finaId = q.value(0).toInt();
-            const QDateTime busiDate = store::parseSqlDateTime(q.value(1).toString());
+            const store::Moment busiDate = store::Moment::fromStored(q.value(1));
             const Money amount = Money::fromVariant(q.value(2));
             q.finish();
             switch (kind) {

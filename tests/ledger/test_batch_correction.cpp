@@ -28,7 +28,7 @@ using test::money;
 // The router as the program builds it today: no remover for securities trades or goods bills.
 const BatchDeletion kDeletion{BatchRemovers{}};
 
-QDateTime at(const char* text) { return store::parseSqlDateTime(QString::fromLatin1(text)); }
+store::Moment at(const char* text) { return store::Moment::fromStored(QString::fromLatin1(text)); }
 QDate day(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd")); }
 
 class BatchCorrectionTest : public store::test::DataFileTest {
@@ -492,14 +492,14 @@ TEST_F(BatchCorrectionTest, RandomChangesKeepTheRecomputedBalances) {
                               account(kFinaTypeMoney, "零钱", "50")};
     auto moment = [&]() {
         // Few distinct days and times, so same-moment ties are common.
-        return QDateTime(QDate(2024, 1, 1).addDays(pick(40)), QTime(pick(3) * 8, 0, 0));
+        return store::Moment::of(QDate(2024, 1, 1).addDays(pick(40)), QTime(pick(3) * 8, 0, 0));
     };
     auto someAmount = [&]() { return Money::fromUnits(qint64(pick(200000) - 100000) * 100); };
     QList<int> batches, businesses, corrections;
     for (int step = 0; step < 400; ++step) {
         switch (pick(7)) {
         case 0: { // income or expense
-            const QByteArray when = store::sqlDateTime(moment()).toLatin1();
+            const QByteArray when = moment().toString().toLatin1();
             const Money a = someAmount();
             batches << entry(accounts[pick(4)], a < Money() ? 2 : 1, when.constData(), a.toString(2).toLatin1().constData());
             break;

@@ -50,7 +50,7 @@ public:
 
     FinaBatchDraft expense(std::initializer_list<std::pair<const char*, const char*>> lines,
                            int finaId = 0) {
-        FinaBatchDraft d = newFinaBatchDraft(kFinaPayKind, QDateTime(QDate(2026, 5, 1), QTime(12, 0)));
+        FinaBatchDraft d = newFinaBatchDraft(kFinaPayKind, store::Moment::of(QDate(2026, 5, 1), QTime(12, 0)));
         d.finaId = finaId ? finaId : cash;
         for (const auto& [name, value] : lines)
             d.lines.append({name ? item(name) : 0, amount(value), QStringLiteral("说明")});
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, FinaBatchRefusal, ::testing::ValuesIn(kRefusals
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinaBatchPostingTest, EditingFromOneAccountToAnotherMovesTheMoney) {
-    FinaBatchDraft d = newFinaBatchDraft(kFinaGetKind, QDateTime(QDate(2026, 5, 2), QTime(9, 0)));
+    FinaBatchDraft d = newFinaBatchDraft(kFinaGetKind, store::Moment::of(QDate(2026, 5, 2), QTime(9, 0)));
     d.finaId = cash;
     d.lines = {{item("工资"), amount("300"), QStringLiteral("五月")}};
     const PostingOutcome first = post(d);
@@ -235,7 +235,7 @@ TEST_F(FinaBatchPostingTest, EditingFromOneAccountToAnotherMovesTheMoney) {
 
     // Back-dated a year and changed again on the same account.
     edit = loadFinaBatch(db(), first.key);
-    edit->busiDate = QDateTime(QDate(2025, 5, 2), QTime(9, 0));
+    edit->busiDate = store::Moment::of(QDate(2025, 5, 2), QTime(9, 0));
     edit->lines[0].amount = amount("50");
     ASSERT_TRUE(post(*edit).ok());
     EXPECT_EQ(balance(bank), amount("1041"));

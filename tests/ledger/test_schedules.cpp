@@ -103,7 +103,7 @@ public:
     }
 
     qint64 addSchedule(int kind, int item, const char* value, ScheduleTiming timing,
-                       const QDateTime& created) {
+                       store::Moment created) {
         ScheduleDraft s = newScheduleDraft(kind, bank, item, created);
         s.amount = amount(value);
         s.timing = timing;
@@ -123,8 +123,8 @@ public:
 
 TEST_F(ScheduleRunTest, CatchUpPostsEachDueDateOnItsOwnDayWithOneDetail) {
     const qint64 salary = addSchedule(1, salaryItem, "5000", monthly(15),
-                                      QDateTime(d("2026-01-20"), QTime(9, 0)));
-    addSchedule(2, fareItem, "-2", every(kWorkingDays), QDateTime(d("2026-04-09"), QTime(9, 0)));
+                                      store::Moment::of(d("2026-01-20"), QTime(9, 0)));
+    addSchedule(2, fareItem, "-2", every(kWorkingDays), store::Moment::of(d("2026-04-09"), QTime(9, 0)));
     // A batch dated after the due dates: its running balance must follow.
     exec(db(), "INSERT INTO tFinaBatch(BatchNo, OccurDate, BusiDate, FinaID, FinaItemType, BatchName, "
                "OccurBal, CurBal, SpeciID, CurType) VALUES(90001, '2026-04-10 08:00:00', "
@@ -132,7 +132,7 @@ TEST_F(ScheduleRunTest, CatchUpPostsEachDueDateOnItsOwnDayWithOneDetail) {
          {bank});
     RecalcAllBal(db());
 
-    const QDateTime run(d("2026-04-10"), QTime(7, 30));
+    const store::Moment run = store::Moment::of(d("2026-04-10"), QTime(7, 30));
     int notices = 0;
     const ScheduleRunResult r = runDueSchedules(db(), run, [&] { ++notices; });
     EXPECT_EQ(r.schedules, 2);
@@ -173,10 +173,10 @@ TEST_F(ScheduleRunTest, CatchUpPostsEachDueDateOnItsOwnDayWithOneDetail) {
 }
 
 TEST_F(ScheduleRunTest, AGoneAccountPostsNothingAndLeavesTheList) {
-    addSchedule(2, fareItem, "3", every(kDaily), QDateTime(d("2026-12-01"), QTime(9, 0)));
+    addSchedule(2, fareItem, "3", every(kDaily), store::Moment::of(d("2026-12-01"), QTime(9, 0)));
     ASSERT_EQ(listSchedules(db()).size(), 1);
     exec(db(), "DELETE FROM dFinaInfo WHERE FinaID = ?", {bank});
-    const ScheduleRunResult r = runDueSchedules(db(), QDateTime(d("2026-12-10"), QTime(8, 0)));
+    const ScheduleRunResult r = runDueSchedules(db(), store::Moment::of(d("2026-12-10"), QTime(8, 0)));
     EXPECT_EQ(r.postings, 0);
     EXPECT_EQ(count(db(), "SELECT count(*) FROM tFinaBatch WHERE BatchName LIKE '定期%'"), 0);
     EXPECT_TRUE(listSchedules(db()).isEmpty());
@@ -184,15 +184,15 @@ TEST_F(ScheduleRunTest, AGoneAccountPostsNothingAndLeavesTheList) {
 
 TEST_F(ScheduleRunTest, AClockSetBackKeepsLastDate) {
     const qint64 id =
-        addSchedule(2, fareItem, "3", every(kDaily), QDateTime(d("2026-12-10"), QTime(9, 0)));
-    const ScheduleRunResult r = runDueSchedules(db(), QDateTime(d("2026-12-01"), QTime(8, 0)));
+        addSchedule(2, fareItem, "3", every(kDaily), store::Moment::of(d("2026-12-10"), QTime(9, 0)));
+    const ScheduleRunResult r = runDueSchedules(db(), store::Moment::of(d("2026-12-01"), QTime(8, 0)));
     EXPECT_EQ(r.postings, 0);
     EXPECT_EQ(scalar(db(), "SELECT LastDate FROM dFinaTimer WHERE ID = ?", {id}).toString(),
               QStringLiteral("2026-12-10 09:00:00"));
 }
 
 TEST_F(ScheduleRunTest, TheDialogChecksAndSignsTheAmount) {
-    ScheduleDraft s = newScheduleDraft(2, bank, fareItem, QDateTime(d("2026-12-13"), QTime(9, 0)));
+    ScheduleDraft s = newScheduleDraft(2, bank, fareItem, store::Moment::of(d("2026-12-13"), QTime(9, 0)));
     EXPECT_EQ(s.amount, amount("1000"));
     EXPECT_EQ(s.timing.p1, 15);
     EXPECT_EQ(s.timing.p3, d("2026-12-14"));
@@ -238,7 +238,7 @@ TEST_F(ScheduleRunTest, TheDialogChecksAndSignsTheAmount) {
 // land together, so the next run takes up exactly the schedules that were not finished.
 TEST_F(ScheduleRunTest, ARunKilledMidwayPostsEachDateExactlyOnceAfterTheNextRun) {
     for (int i = 0; i < 24; ++i)
-        addSchedule(2, fareItem, "1.25", every(kDaily), QDateTime(d("2023-12-13"), QTime(9, 0)));
+        addSchedule(2, fareItem, "1.25", every(kDaily), store::Moment::of(d("2023-12-13"), QTime(9, 0)));
     const QString file = dataPath();
     closeDb();
 
@@ -254,7 +254,7 @@ TEST_F(ScheduleRunTest, ARunKilledMidwayPostsEachDateExactlyOnceAfterTheNextRun)
 
     const int partly = count(db(), "SELECT count(*) FROM tFinaBatch WHERE BatchName = '定期支出'");
     EXPECT_EQ(partly % 1096, 0) << "a schedule was half posted";
-    const ScheduleRunResult r = runDueSchedules(db(), QDateTime(d("2026-12-13"), QTime(10, 0)));
+    const ScheduleRunResult r = runDueSchedules(db(), store::Moment::of(d("2026-12-13"), QTime(10, 0)));
     EXPECT_EQ(r.postings + partly, 24 * 1096);
     EXPECT_EQ(count(db(), "SELECT count(*) FROM (SELECT BusiDate FROM tFinaBatch WHERE BatchName = "
                           "'定期支出' GROUP BY BusiDate HAVING count(*) <> 24)"),

@@ -22,7 +22,7 @@ using test::amount;
 using test::count;
 using test::money;
 
-QDateTime at(const char* text) { return store::parseSqlDateTime(QString::fromLatin1(text)); }
+store::Moment at(const char* text) { return store::Moment::fromStored(QString::fromLatin1(text)); }
 
 // Accounts of the fixture, by a short name.
 enum Acct { Cash, Bank, Dollar, Debit, Credit, Cash2, ClosedCash, Counterpart, Nobody };

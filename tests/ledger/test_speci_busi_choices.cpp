@@ -43,7 +43,7 @@ protected:
         d.finaId = first;
         d.finaId2 = second;
         d.occurBal = d.occurBal2 = amount("10");
-        d.busiDate = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+        d.busiDate = store::Moment::of(QDate(2024, 5, 1), QTime(10, 0));
         const PostingOutcome r = postSpeciBusi(db(), d, &lists);
         EXPECT_TRUE(r.ok()) << r.refusal.toStdString();
         return r.key;

@@ -11,6 +11,7 @@
 #include "reports/forms/uStatBalance.h"
 #include "reports/forms/uStatDistribution.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     bool loggedIn = true;
     const TStatEnv env{db, dicts, prompts, &settings, &loggedIn, nullptr};
     const QDate last =
-        store::parseSqlDateTime(store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch")).toString()).date();
+        store::Moment::fromStored(store::scalar(db, QStringLiteral("SELECT max(BusiDate) FROM tFinaBatch"))).date();
     const int year = last.year() - 1;
     bool ok = true;
 

@@ -58,7 +58,7 @@ protected:
                                                          : bank;
         d.finaId2 = cash;
         d.occurBal = d.occurBal2 = Money::fromUnits(500 * Money::kScale);
-        d.busiDate = QDateTime(kDay, QTime(9, 0));
+        d.busiDate = store::Moment::of(kDay, QTime(9, 0));
         ASSERT_TRUE(ledger::postSpeciBusi(db(), d).ok());
         currencies_.load(db());
     }

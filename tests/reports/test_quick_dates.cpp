@@ -3,6 +3,7 @@
 // year ends; the date-range filter leaves out midnight of the day after its end.
 #include "reports/QuickDates.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 #include "../store/TestDataFile.h"
 
 #include <QSqlQuery>
@@ -68,7 +69,7 @@ const char* const kJetForms[] = {
 TEST_P(QuickDatesTest, RangeSelectsWhatTheDayDifferenceSelects) {
     const QDateTime now = QDateTime::fromString(QString::fromLatin1(GetParam()), Qt::ISODate);
     ASSERT_TRUE(now.isValid());
-    const QString nowText = store::sqlDateTime(now);
+    const QString nowText = store::Moment::of(now.date(), now.time()).toString();
     for (int view = 1; view <= 5; ++view) {
         const QString form = QString::fromLatin1(kJetForms[view - 1]);
         QVariantList binds;

@@ -124,10 +124,10 @@ TEST_F(ConfigStoreTest, ProtectStoredSecretsKeepsEmptySecretsEmpty) {
 }
 
 TEST_F(ConfigStoreTest, BusiDateAndAppVerAreWritten) {
-    writeBusiDate(db(), QDateTime(QDate(2024, 2, 29), QTime(8, 30, 5)));
+    writeBusiDate(db(), Moment::of(QDate(2024, 2, 29), QTime(8, 30, 5)));
     writeAppVer(db(), QStringLiteral("2.2.0.4"));
     const SysConfig cfg = readSysConfig(db());
-    EXPECT_EQ(cfg.busiDate, QDateTime(QDate(2024, 2, 29), QTime(8, 30, 5)));
+    EXPECT_EQ(cfg.busiDate.toString(), QStringLiteral("2024-02-29 08:30:05"));
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT BusiDate FROM dSysCfg")).toString(),
               QStringLiteral("2024-02-29 08:30:05"));
     EXPECT_EQ(cfg.appVer, QStringLiteral("2.2.0.4"));

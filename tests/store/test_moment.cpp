@@ -1,36 +1,13 @@
 // Stored times read and computed as wall-clock moments, whatever the machine's time zone.
+#include "../support/ZoneGuard.h"
 #include "store/Moment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 using tavenor::store::Moment;
+using tavenor::test::ZoneGuard;
 
 namespace {
-
-// Sets TZ for one test and puts the old one back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old, hadOld_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 struct ZoneMoment {
     const char* zone;

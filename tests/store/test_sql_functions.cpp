@@ -1,6 +1,7 @@
 // The functions and the collation every connection carries, evaluated by the engine.
 #include "TestDataFile.h"
 #include "store/SqlFunctions.h"
+#include "store/Moment.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -102,12 +103,12 @@ TEST_F(SqlFunctionsOnConnections, NowIsTheLocalMomentAsStoredText) {
                     .match(now)
                     .hasMatch())
         << now.toStdString();
-    const QDateTime moment = parseSqlDateTime(now);
-    ASSERT_TRUE(moment.isValid());
-    EXPECT_LE(std::abs(moment.secsTo(QDateTime::currentDateTime())), 300);
+    const Moment moment = Moment::fromStored(now);
+    ASSERT_FALSE(moment.isNull());
+    EXPECT_LE(std::abs(moment.secsTo(Moment::now())), 300);
     // DateValue(Now()) is today at midnight.
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT DateValue(now())")).toString(),
-              sqlDate(moment.date()));
+              dayStartText(moment.date()));
 }
 
 TEST_F(SqlFunctionsOnConnections, ReadOnlyConnectionCarriesThemToo) {

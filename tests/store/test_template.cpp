@@ -33,7 +33,7 @@ TEST(TemplateFile, SystemRowHoldsVersionTitleAndHashedFactoryPassword) {
     EXPECT_EQ(cfg.userName, QStringLiteral(" "));
     EXPECT_FALSE(cfg.pwdFoundEnabled);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT PwdFoundEnabled FROM dSysCfg")).toInt(), 0);
-    EXPECT_EQ(cfg.busiDate, QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    EXPECT_EQ(cfg.busiDate.toString(), QStringLiteral("2024-05-06 00:00:00"));
     EXPECT_TRUE(cfg.hasUserName && cfg.hasSoftTitle && cfg.hasAppVer);
     EXPECT_NE(cfg.loginPwd, QString::fromLatin1(kFactoryPassword));
     EXPECT_TRUE(isSecretHash(cfg.loginPwd));

@@ -12,13 +12,13 @@
 #include "ledger/forms/uFinaBatchDetail.h"
 #include "reports/Journal.h"
 #include "reports/forms/uFinaLog.h"
+#include "store/Moment.h"
 #include "store/forms/DockHost.h"
 #include "trade/GoodsBills.h"
 #include "uBookkeepingPage.h"
 #include "uMain.h"
 
 #include <QAction>
-#include <QDateTime>
 
 namespace tavenor::app {
 
@@ -119,7 +119,7 @@ void TJournalActions::adjustBalance() {
     if (journal_->currentRow() < 0)
         return;
     const int finaId = rowValue("FinaID").toInt();
-    const QDate day = rowValue("BusiDate").toDateTime().date();
+    const QDate day = store::Moment::fromStored(rowValue("BusiDate")).date();
     page_->openDocked(balEdit_, [this, finaId, day] { return balEdit_->openNew(finaId, day); });
 }
 

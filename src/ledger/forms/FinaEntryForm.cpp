@@ -202,7 +202,7 @@ bool TFinaEntryForm::openNew(int kind, bool continuing) {
     draft_ = newFinaBatchDraft(kind);
     draft_.inputMode = inputMode_;
     showTitle();
-    busiDate_->setDateTime(draft_.busiDate);
+    busiDate_->setDateTime(draft_.busiDate.toEditable());
     showLunarDate();
     QList<AccountChoice> open;
     for (const AccountRow& a : env_.dicts.dicFinaInfo)
@@ -232,7 +232,7 @@ bool TFinaEntryForm::openBatch(int batchNo) {
     draft_ = *stored;
     draft_.inputMode = inputMode_;
     showTitle();
-    busiDate_->setDateTime(draft_.busiDate);
+    busiDate_->setDateTime(draft_.busiDate.toEditable());
     showLunarDate();
     comboAccount_->setCurrentId(draft_.finaId);
     if (comboAccount_->currentId() != draft_.finaId) {
@@ -260,7 +260,7 @@ bool TFinaEntryForm::save() {
     }
     FinaBatchDraft draft = draft_;
     draft.finaId = comboAccount_->currentId();
-    draft.busiDate = busiDate_->dateTime();
+    draft.busiDate = store::Moment::fromEditable(busiDate_->dateTime());
     draft.lines = *lines;
     gatherExtra(draft);
     const PostingOutcome outcome = postFinaBatch(env_.db, draft, env_.pickLists);

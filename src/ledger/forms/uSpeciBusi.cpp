@@ -166,7 +166,7 @@ void TSpeciBusiForm::buildControls() {
     layout->addWidget(statusBar_);
 
     connect(edBusiDate_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& m) {
-        draft_.busiDate = m;
+        draft_.busiDate = store::Moment::fromEditable(m);
         labelCN_->setText(lunar_ ? lunar_(m.date()) : QString());
     });
     for (TFinaDBComboBox* combo : {comboFinaAcctDest_, comboFinaAcctSrc_})
@@ -249,7 +249,7 @@ void TSpeciBusiForm::setAccounts(std::optional<int> dest, std::optional<int> src
 
 void TSpeciBusiForm::showDraft() {
     const QSignalBlocker quiet(edBusiDate_);
-    edBusiDate_->setDateTime(draft_.busiDate);
+    edBusiDate_->setDateTime(draft_.busiDate.toEditable());
     labelCN_->setText(lunar_ ? lunar_(draft_.busiDate.date()) : QString());
     edCurBal_->setText(store::editableAmount(draft_.occurBal));
     edCurBal2_->setText(store::editableAmount(draft_.occurBal2));
@@ -314,7 +314,7 @@ bool TSpeciBusiForm::openNew(int busiProp) {
     }
     draft_ = SpeciBusiDraft{};
     draft_.busiProp = kind.busiProp;
-    draft_.busiDate = QDateTime::currentDateTime();
+    draft_.busiDate = store::Moment::now();
     const SpeciAccounts start =
         newSpeciAccounts(kind.busiProp, env_.pickLists, env_.dicts.dicFinaInfo2, env_.dicts.dicFinaInfo1);
     setAccounts(start.dest, start.src);
@@ -332,7 +332,7 @@ bool TSpeciBusiForm::openRepaymentEntry(int busiProp) {
     }
     draft_ = SpeciBusiDraft{};
     draft_.busiProp = busiProp;
-    draft_.busiDate = QDateTime::currentDateTime();
+    draft_.busiDate = store::Moment::now();
     draft_.myMemo = speciKind(busiProp).name;
     const SpeciAccounts start = repaymentEntryAccounts(env_.dicts.dicFinaInfo2, env_.dicts.dicFinaInfo1);
     setAccounts(start.dest, start.src);
@@ -382,7 +382,7 @@ void TSpeciBusiForm::save() {
     d.finaId2 = comboFinaAcctSrc_->value().isNull()
                     ? std::nullopt
                     : std::optional<int>(comboFinaAcctSrc_->value().toInt());
-    d.busiDate = edBusiDate_->dateTime();
+    d.busiDate = store::Moment::fromEditable(edBusiDate_->dateTime());
     d.myMemo = edMyMemo_->text();
     for (QLineEdit* edit : {edCurBal_, edCurBal2_}) {
         if (const QString problem = readAmount(edit, edit == edCurBal_ ? d.occurBal : d.occurBal2);

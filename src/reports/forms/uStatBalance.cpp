@@ -1,5 +1,7 @@
 #include "uStatBalance.h"
 
+#include "store/Moment.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -21,13 +23,12 @@ TStatBalanceTab::TStatBalanceTab(TStatEnv env, bool month, QWidget* parent)
     grid_->model()->setTextHook([month](const store::GridRow& row, const store::GridColumn& column) -> QVariant {
         if (column.field != QLatin1String("BusiDate"))
             return {};
-        const QDate day = QDate::fromString(row.value(QStringLiteral("BusiDate")).toString().left(10), Qt::ISODate);
+        const QDate day = store::Moment::fromStored(row.value(QStringLiteral("BusiDate"))).date();
         return month ? balanceDayText(day) : day.toString(QStringLiteral("yyyy-MM"));
     });
     if (month)
         grid_->setCellColour([](const store::GridModel& m, int row, int) -> QColor {
-            const QDate day =
-                QDate::fromString(m.value(row, QStringLiteral("BusiDate")).toString().left(10), Qt::ISODate);
+            const QDate day = store::Moment::fromStored(m.value(row, QStringLiteral("BusiDate"))).date();
             return day.dayOfWeek() >= 6 ? QColor(Qt::red) : QColor();
         });
     connect(cbFinaInfo_, &QComboBox::currentIndexChanged, this, [this] { runStat(); });

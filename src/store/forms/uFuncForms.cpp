@@ -341,6 +341,9 @@ QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName) {
     edit->setObjectName(objectName);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     edit->setCalendarPopup(true);
+    // The field shows a stored wall-clock moment (Moment::toEditable): in UTC every hour of
+    // every day exists, so a moment inside a summer-time gap can be shown and typed.
+    edit->setTimeSpec(Qt::UTC);
     return edit;
 }
 

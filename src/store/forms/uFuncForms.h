@@ -65,7 +65,8 @@ void makeSuggestionCombo(QComboBox* combo);
 
 // A window's title line: `text` in bold, six points larger than the window's font.
 QLabel* newTitleLabel(QWidget* parent, const QString& objectName, const QString& text = QString());
-// The date and time of a posting: "yyyy-MM-dd HH:mm:ss" with a calendar to pick from.
+// The date and time of a posting: "yyyy-MM-dd HH:mm:ss" with a calendar to pick from. It holds
+// a stored moment in UTC: set it with Moment::toEditable, read it with Moment::fromEditable.
 QDateTimeEdit* newBusiDateEdit(QWidget* parent, const QString& objectName);
 // File dialogs by kind (see fileDialogSpec): `fileName` is the initial name in and the chosen
 // file out. False, without showing anything, for an unknown kind; false when cancelled. The

@@ -7,6 +7,7 @@
 #include "ledger/Currencies.h"
 #include "store/AmountInput.h"
 #include "store/forms/GridPrint.h"
+#include "store/forms/uFuncForms.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -45,10 +46,7 @@ TGoodsBatchForm::TGoodsBatchForm(TGoodsEnv env, QWidget* parent) : QWidget(paren
     titleFont.setBold(true);
     lbTitle_->setFont(titleFont);
 
-    dtBusiDate_ = new QDateTimeEdit(this);
-    dtBusiDate_->setObjectName(QStringLiteral("dtBusiDate"));
-    dtBusiDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    dtBusiDate_->setCalendarPopup(true);
+    dtBusiDate_ = store::newBusiDateEdit(this, QStringLiteral("dtBusiDate"));
     auto* btnToday = new QPushButton(QStringLiteral("今天"), this);
     btnToday->setObjectName(QStringLiteral("btnToday"));
     btnToday->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a test in a named time zone (TZ) and puts the old one back: the moments the zone skipped
+// or repeated are where a stored time read in local time goes wrong.
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace tavenor::test {
+
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old, hadOld_ = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneGuard(const ZoneGuard&) = delete;
+    ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+} // namespace tavenor::test
