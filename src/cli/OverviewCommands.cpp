@@ -104,12 +104,12 @@ int cmdReport(CliContext& ctx) {
         else
             refusal = QStringLiteral("日期不对，应为 yyyy-MM-dd：%1").arg(o->value(QStringLiteral("--date")));
     } else {
-        bool ok = false;
-        const int year = o->value(QStringLiteral("--year")).trimmed().toInt(&ok);
-        const int m = month ? o->value(QStringLiteral("--month")).trimmed().toInt(&ok) : 1;
-        if (!ok || !reportYears(db, today->year()).contains(year))
+        bool yearOk = false, monthOk = true;
+        const int year = o->value(QStringLiteral("--year")).trimmed().toInt(&yearOk);
+        const int m = month ? o->value(QStringLiteral("--month")).trimmed().toInt(&monthOk) : 1;
+        if (!yearOk || !reportYears(db, today->year()).contains(year))
             refusal = QStringLiteral("年份不对：%1").arg(o->value(QStringLiteral("--year")));
-        else if (m < 1 || m > 12)
+        else if (!monthOk || m < 1 || m > 12)
             refusal = QStringLiteral("月份应为 1 到 12：%1").arg(o->value(QStringLiteral("--month")));
         else
             r.period = QDate(year, m, 1);

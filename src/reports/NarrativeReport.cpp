@@ -6,6 +6,7 @@
 #include "ledger/BusinessTypes.h"
 #include "ledger/Currencies.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 #include "store/Money.h"
 
 #include <QSqlQuery>
@@ -18,9 +19,6 @@ namespace {
 using tavenor::Money;
 
 const QString kRates = currencyRatesTable();
-// Where the farewell sends the user's remarks.
-const QString kContactMail = QStringLiteral("tavenor@users.noreply.github.com");
-const QString kWebSite = QStringLiteral("https://github.com/tavenor");
 
 QString f2(Money m) { return m.toString(2); }
 
@@ -38,7 +36,7 @@ DayRange periodRange(const ReportRequest& r) {
     return {};
 }
 
-QVariantList rangeBinds(const DayRange& d) { return {dayText(d.from), dayText(d.toExclusive)}; }
+QVariantList rangeBinds(const DayRange& d) { return {store::dayStartText(d.from), store::dayStartText(d.toExclusive)}; }
 
 QString accountLine(const QString& lead, const CountedAmount& c) {
     return lead + QStringLiteral("您目前共有[%1]个账户。 总余额是：%2 元。 ").arg(c.count).arg(f2(c.sum));
@@ -260,20 +258,17 @@ QStringList reportLines(const QSqlDatabase& db, const ReportRequest& r) {
     return lines;
 }
 
-QStringList reportFarewell(const QString& userName) {
-    return {userName.trimmed() + QStringLiteral("总设计师您慢慢审阅，Tibbe先告辞了。您对此有什么指示请给我发邮件：") + kContactMail +
-                QStringLiteral(" 或者访问") + kWebSite + QStringLiteral("告诉我哦。"),
+QStringList reportFarewell(const QString& userName, const QString& contactMail, const QString& webSite) {
+    return {userName.trimmed() + QStringLiteral("总设计师您慢慢审阅，Tibbe先告辞了。您对此有什么指示请给我发邮件：") + contactMail +
+                QStringLiteral(" 或者访问") + webSite + QStringLiteral("告诉我哦。"),
             QStringLiteral("总设计师，bye-bye！")};
 }
 
 QList<int> reportYears(const QSqlDatabase& db, int thisYear) {
     int first = 2009, last = 2038;
-    const QVariant earliest = store::scalar(db, QStringLiteral("SELECT min(BusiDate) FROM tFinaBatch"));
-    if (!earliest.isNull()) {
-        const int y = earliest.toString().left(4).toInt();
-        if (y > 0)
-            first = std::min(first, y);
-    }
+    const store::Moment earliest = store::Moment::fromStored(store::scalar(db, QStringLiteral("SELECT min(BusiDate) FROM tFinaBatch")));
+    if (!earliest.isNull())
+        first = std::min(first, earliest.date().year());
     last = std::max(last, thisYear);
     QList<int> years;
     for (int y = first; y <= last; ++y)

@@ -43,8 +43,9 @@ QStringList reportStepLines(const QSqlDatabase& db, const ReportRequest& r, int 
 // Every line: the greeting, then each step's lines in order.
 QStringList reportLines(const QSqlDatabase& db, const ReportRequest& r);
 
-// The two farewell lines of "让秘书先退下，我要慢慢研究。".
-QStringList reportFarewell(const QString& userName);
+// The two farewell lines of "让秘书先退下，我要慢慢研究。", naming where remarks go
+// (store::contactMail, store::siteUrl).
+QStringList reportFarewell(const QString& userName, const QString& contactMail, const QString& webSite);
 
 // The years the report offers: 2009 to 2038, and every year from the first batch's business
 // year to `thisYear` beyond them.

@@ -1,8 +1,10 @@
 #include "Overview.h"
 
 #include "ConvertedAmounts.h"
-#include "QuickDates.h"
+#include "invest/Savings.h"
+#include "ledger/Currencies.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -163,7 +165,7 @@ QList<PeriodRow> periodRows(const QSqlDatabase& db, const QDate& today) {
     QList<PeriodRow> rows;
     int recNo = 0;
     for (const auto& p : periods) {
-        QSqlQuery q = store::exec(db, sql, {dayText(p.from), dayText(tomorrow)});
+        QSqlQuery q = store::exec(db, sql, {store::dayStartText(p.from), store::dayStartText(tomorrow)});
         PeriodRow row{++recNo, p.period, {}, {}, p.report};
         if (q.next()) {
             row.income = unitsOf(q.value(0));
@@ -180,11 +182,10 @@ WealthFigures wealthFigures(const QSqlDatabase& db) {
     f.available = convertedAccounts(db, QStringLiteral("a.FinaTypeID IN (1, 2)")).sum;
     f.lent = convertedAccounts(db, QStringLiteral("a.FinaTypeID IN (31)")).sum;
     f.borrowed = convertedAccounts(db, QStringLiteral("a.FinaTypeID IN (32)")).sum;
-    f.deposits = countedAmount(db, QStringLiteral("SELECT count(*), sum(%1) FROM dFinaSave a LEFT JOIN %2 r ON a.CurType = r.CurType "
-                                             "WHERE a.SaveType = ?")
-                                  .arg(convertedUnitsSql(QStringLiteral("a.SaveAmt")), kRates),
-                         {QStringLiteral("存款")})
-                     .sum;
+    // The deposits as the 定期存贷 page totals them; loans are debts, not deposits.
+    ledger::CurrencyCache currencies;
+    currencies.load(db);
+    f.deposits = invest::savingTotals(db, currencies).deposits;
     f.holdings = holdingsValue(db).sum;
     f.property = property(db).sum;
     f.goods = goodsStock(db).sum;

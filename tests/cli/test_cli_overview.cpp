@@ -64,6 +64,8 @@ struct BadArgs {
     const char* message; // the start of the error
 };
 
+void PrintTo(const BadArgs& b, std::ostream* os) { *os << b.name; }
+
 class CliOverviewRefusal : public CliOverviewTest, public ::testing::WithParamInterface<BadArgs> {};
 
 TEST_P(CliOverviewRefusal, SaysWhyAndExitsTwo) {
@@ -80,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"UnknownKind", {"report", "week", "--date", "2026-03-14"}, "usage: tavenor-cli report"},
                       BadArgs{"BadDate", {"report", "day", "--date", "2026-13-01"}, "日期不对"},
                       BadArgs{"MonthOutside", {"report", "month", "--year", "2026", "--month", "13"}, "月份应为 1 到 12"},
+                      BadArgs{"MonthNotANumber", {"report", "month", "--year", "2026", "--month", "三"}, "月份应为 1 到 12"},
                       BadArgs{"YearOutside", {"report", "year", "--year", "1990"}, "年份不对"},
                       BadArgs{"YearNotANumber", {"report", "year", "--year", "abc"}, "年份不对"},
                       BadArgs{"MonthWithoutMonth", {"report", "month", "--year", "2026"}, "usage: tavenor-cli report"}),

@@ -52,6 +52,7 @@ struct GoldenCase {
     bool withoutDebt;
     const char* file;
 };
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class NarrativeGolden : public NarrativeReportTest, public ::testing::WithParamInterface<GoldenCase> {};
 
@@ -77,8 +78,11 @@ TEST_F(NarrativeReportTest, StepsSpeakAtTheirTicks) {
     for (int step : {3, 5, 8, 10, 12, 14, 19})
         EXPECT_TRUE(reportStepLines(db(), r, step).isEmpty()) << step;
     EXPECT_EQ(reportStepLines(db(), r, 1), QStringList{QStringLiteral("很幸运能为您汇报Tavenor-【小王】。这天是2026年3月14日.")});
-    EXPECT_EQ(reportFarewell(QStringLiteral(" 小王")).last(), QStringLiteral("总设计师，bye-bye！"));
-    EXPECT_TRUE(reportFarewell(QStringLiteral(" 小王")).first().startsWith(QStringLiteral("小王总设计师您慢慢审阅，Tibbe先告辞了。")));
+    const QStringList farewell = reportFarewell(QStringLiteral(" 小王"), QStringLiteral("a@b.example"), QStringLiteral("https://b.example/"));
+    ASSERT_EQ(farewell.size(), 2);
+    EXPECT_EQ(farewell[0], QStringLiteral("小王总设计师您慢慢审阅，Tibbe先告辞了。您对此有什么指示请给我发邮件：a@b.example 或者访问"
+                                          "https://b.example/告诉我哦。"));
+    EXPECT_EQ(farewell[1], QStringLiteral("总设计师，bye-bye！"));
 }
 
 TEST_F(NarrativeReportTest, YearsReachBackToTheFirstBatchAndOnToThisYear) {
