@@ -2,13 +2,16 @@
 // captions and tooltips, the pie's slices, gridFinaShow's rows and colours, gridFinaStat's
 // rows and the clicks that ask for a report, lbFinaInfoTotal, a rebuild through the change hub;
 // the report's ticks to step 20 on its timer driven by hand, "展示" for another period, the link's
-// two lines, and the finished report saved.
+// two lines, and the finished report saved and printed to a PDF read back.
 #include "OverviewBooks.h"
 #include "reports/forms/uFinaInfoShow.h"
 #include "reports/forms/uFinaReport.h"
 #include "store/ChangeHub.h"
 #include "store/Database.h"
+#include "store/Moment.h"
 #include "store/Template.h"
+#include "store/forms/GridPrint.h"
+#include "../support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QChart>
@@ -17,6 +20,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -55,7 +60,7 @@ private Q_SLOTS:
         db_ = store::openDatabase(path, store::OpenMode::ReadWrite);
         hub_.attach(db_);
         reports::test::addSmallBooks(db_);
-        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"));
+        const QString now = store::Moment::now().startOfDay().addSecs(1).toString();
         reports::test::addBatch(db_, 1, 1001, 1, "工资", now.toLatin1().constData(), now.toLatin1().constData(), 100, 0, 2);
         QCoreApplication::processEvents();
     }
@@ -69,6 +74,7 @@ private Q_SLOTS:
         page.resize(1000, 700);
         page.show();
         page.load();
+        page.refresh();
         auto* icons = child<QListWidget>(&page, "lvFinaInfo");
         QCOMPARE(icons->count(), 8);
         QCOMPARE(icons->item(0)->text(), QStringLiteral("现金\r\n1000.5元"));
@@ -94,8 +100,14 @@ private Q_SLOTS:
         QCOMPARE(show->item(10, 0)->foreground().color(), QColor(0x800080));
         QCOMPARE(show->font().pointSize(), 10);
         QSignalSpy accounts(&page, &TFinaInfoShowPage::accountRequested);
-        emit show->cellDoubleClicked(4, 0);
-        emit show->cellDoubleClicked(0, 0); // a subtotal does nothing
+        // A double click as the view sees it: a press, then the second press of the pair.
+        const auto doubleClick = [show](int row) {
+            const QPoint at = show->visualItemRect(show->item(row, 0)).center();
+            QTest::mouseClick(show->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(show->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(4);
+        doubleClick(0); // a subtotal does nothing
         QCOMPARE(accounts.count(), 1);
         QCOMPARE(accounts.first().first().toInt(), 1003);
 
@@ -104,9 +116,9 @@ private Q_SLOTS:
         QCOMPARE(stat->item(0, 1)->text(), QStringLiteral("100.00"));
         QCOMPARE(stat->item(2, 3)->text(), QStringLiteral("财务年报"));
         QSignalSpy reports(&page, &TFinaInfoShowPage::reportRequested);
-        emit stat->cellClicked(1, 3);
-        emit stat->cellClicked(2, 1);
-        emit stat->cellClicked(0, 0); // the period's name opens nothing
+        QTest::mouseClick(stat->viewport(), Qt::LeftButton, {}, stat->visualItemRect(stat->item(1, 3)).center());
+        QTest::mouseClick(stat->viewport(), Qt::LeftButton, {}, stat->visualItemRect(stat->item(2, 1)).center());
+        QTest::mouseClick(stat->viewport(), Qt::LeftButton, {}, stat->visualItemRect(stat->item(0, 0)).center()); // the period's name opens nothing
         QCOMPARE(reports.count(), 2);
         QCOMPARE(reports[0].first().toInt(), 2);
         QCOMPARE(reports[1].first().toInt(), 3);
@@ -126,7 +138,10 @@ private Q_SLOTS:
     }
 
     void reportTicksToTheEnd() {
-        TFinaReportForm report({db_, QStringLiteral("Tavenor-【小王】"), QStringLiteral("小王")}, ReportKind::Month);
+        testing::ScriptedPrompts prompts;
+        TFinaReportForm report({db_, QStringLiteral("Tavenor-【小王】"), QStringLiteral("小王"), QStringLiteral("tibbe@b.example"),
+                                QStringLiteral("https://b.example/"), &prompts},
+                               ReportKind::Month);
         QVERIFY(child<QComboBox>(&report, "dtBusiYear")->isVisibleTo(&report));
         QVERIFY(!child<QWidget>(&report, "dtBusiDate")->isVisibleTo(&report));
         report.show();
@@ -143,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(!report.picture()->isVisible());
         QCOMPARE(report.lines().size(), 1);
         report.tick();
-        QCOMPARE(report.lines().last(), QStringLiteral("很幸运能为您汇报Tavenor-【小王】。这月是%1月.").arg(QDate::currentDate().month()));
+        QCOMPARE(report.lines().last(), QStringLiteral("很幸运能为您汇报Tavenor-【小王】。这月是%1月.").arg(store::Moment::now().date().month()));
         while (!report.finished())
             report.tick();
         QCOMPARE(report.step(), 20);
@@ -155,12 +170,39 @@ private Q_SLOTS:
         const int lines = int(report.lines().size());
         QVERIFY(report.lines().contains(QStringLiteral("    [1]: 您获得工资的100.00元收入。 ")));
 
-        // Saved as text, read back.
+        // Saved through the file dialog as text and as a page, read back.
         QTemporaryDir out;
-        QVERIFY(report.saveTo(out.filePath(QStringLiteral("r.txt"))));
+        prompts.files = {out.filePath(QStringLiteral("r.txt")), out.filePath(QStringLiteral("r.htm"))};
+        child<QPushButton>(&report, "btnSave")->click();
+        child<QPushButton>(&report, "btnSave")->click();
+        QCOMPARE(prompts.fileRequests.first(), QStringLiteral("TXT|save|财务月报.txt"));
         QFile f(out.filePath(QStringLiteral("r.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll().mid(3)).split(u'\n').size(), lines + 1);
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), report.lines().join(u'\n') + u'\n');
+        QFile page(out.filePath(QStringLiteral("r.htm")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        QVERIFY(html.contains(QStringLiteral("<title>财务月报</title>")));
+        QVERIFY(html.contains(QStringLiteral(">    [1]: 您获得工资的100.00元收入。 </p>")));
+        // A folder that is not there: said, nothing written.
+        prompts.files = {out.filePath(QStringLiteral("none/r.txt"))};
+        child<QPushButton>(&report, "btnSave")->click();
+        QCOMPARE(prompts.warnings, QStringList{kMsgReportNotSaved + out.filePath(QStringLiteral("none/r.txt"))});
+
+        // Printed: the lines on paper, read back from the PDF.
+        const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+        QVERIFY(store::printDocumentToPdf(reportPrintDocument(report.windowTitle(), report.lines()), pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(-1));
+        // pdftotext drops the spaces between Chinese characters: compare without them.
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+        for (const QString& expected :
+             {QStringLiteral("财务月报"), QStringLiteral("尊贵的[Tavenor-【小王】]小王总设计师"), QStringLiteral("[1]:您获得工资的100.00元收入。"),
+              QStringLiteral("汇报人：Tibbe。"), QStringLiteral("第1页")})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
 
         // The link: the picture goes, two lines come.
         QMetaObject::invokeMethod(link, "linkActivated", Q_ARG(QString, QStringLiteral("#")));
@@ -168,6 +210,7 @@ private Q_SLOTS:
         QVERIFY(!report.picture()->isVisible());
         QCOMPARE(report.lines().size(), lines + 2);
         QCOMPARE(report.lines().last(), QStringLiteral("总设计师，bye-bye！"));
+        QVERIFY(report.lines()[lines].endsWith(QStringLiteral("发邮件：tibbe@b.example 或者访问https://b.example/告诉我哦。")));
 
         // "展示" for July 2025: from the start, no greeting, the empty month said at once.
         child<QComboBox>(&report, "dtBusiYear")->setCurrentIndex(child<QComboBox>(&report, "dtBusiYear")->findData(2025));

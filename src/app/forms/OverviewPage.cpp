@@ -6,6 +6,7 @@
 #include "ledger/forms/uFinaAcct.h"
 #include "reports/forms/uFinaInfoShow.h"
 #include "reports/forms/uFinaReport.h"
+#include "store/SettingsFile.h"
 #include "uBasePage.h"
 #include "uMain.h"
 #include "uNavPage.h"
@@ -57,7 +58,9 @@ void installOverviewPage(TfrmMain& window, TDM& dm) {
                 list->editAccountOf(finaId);
         });
         QObject::connect(page, &reports::TFinaInfoShowPage::reportRequested, page, [&window, &dm](int kind) {
-            reports::TFinaReportForm report({dm.conn(), window.windowTitle(), dm.sysConfig().userName},
+            reports::TFinaReportForm report({dm.conn(), window.windowTitle(), dm.sysConfig().userName,
+                                             store::contactMail(dm.settings()), store::siteUrl(dm.settings()),
+                                             &window.prompts()},
                                             static_cast<reports::ReportKind>(kind), &window);
             report.exec();
         });

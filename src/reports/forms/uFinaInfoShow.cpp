@@ -1,6 +1,7 @@
 #include "uFinaInfoShow.h"
 
 #include "ledger/Currencies.h"
+#include "store/Moment.h"
 
 #include <QChart>
 #include <QChartView>
@@ -236,7 +237,7 @@ void TFinaInfoShowPage::fillBalances() {
 }
 
 void TFinaInfoShowPage::fillPeriods() {
-    const QList<PeriodRow> rows = periodRows(env_.db, QDate::currentDate());
+    const QList<PeriodRow> rows = periodRows(env_.db, store::Moment::now().date());
     gridFinaStat_->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         gridFinaStat_->setItem(r, 0, cell(rows[r].period));

@@ -32,7 +32,8 @@ class TFinaInfoShowPage : public QWidget {
 public:
     explicit TFinaInfoShowPage(TOverviewEnv env, QWidget* parent = nullptr);
 
-    void load() { rebuild(); }
+    // Navigation's hooks: the tab is built on every show (load() then refresh() on the first).
+    void load() {}
     void refresh() { rebuild(); }
     void rebuild();
     // How many times the overview was built (the hub's refreshes are counted by tests).

@@ -1,11 +1,13 @@
 #include "uFinaReport.h"
 
+#include "store/Moment.h"
+#include "store/forms/GridPrint.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,7 +75,7 @@ TFinaReportForm::TFinaReportForm(TReportEnv env, ReportKind kind, QWidget* paren
     resize(640, 480);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    const QDate today = QDate::currentDate();
+    const QDate today = store::Moment::now().date();
     dtBusiDate_ = new QDateEdit(today, this);
     dtBusiDate_->setObjectName(QStringLiteral("dtBusiDate"));
     dtBusiDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -113,12 +114,15 @@ TFinaReportForm::TFinaReportForm(TReportEnv env, ReportKind kind, QWidget* paren
     btnCopy_->setObjectName(QStringLiteral("btnCopy"));
     btnSave_ = new QPushButton(QStringLiteral("保存"), this);
     btnSave_->setObjectName(QStringLiteral("btnSave"));
+    btnPrint_ = new QPushButton(QStringLiteral("打印"), this);
+    btnPrint_->setObjectName(QStringLiteral("btnPrint"));
     auto* close = new QPushButton(QStringLiteral("知道了"), this);
     close->setObjectName(QStringLiteral("RzBitBtn1"));
     bottom->addWidget(lbPic_);
     bottom->addStretch();
     bottom->addWidget(btnCopy_);
     bottom->addWidget(btnSave_);
+    bottom->addWidget(btnPrint_);
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
@@ -126,8 +130,8 @@ TFinaReportForm::TFinaReportForm(TReportEnv env, ReportKind kind, QWidget* paren
     dtBusiDate_->setVisible(day);
     dtBusiYear_->setVisible(!day);
     dtBusiMonth_->setVisible(kind_ == ReportKind::Month);
-    btnCopy_->setEnabled(false);
-    btnSave_->setEnabled(false);
+    for (QPushButton* b : {btnCopy_, btnSave_, btnPrint_})
+        b->setEnabled(false);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -139,11 +143,14 @@ TFinaReportForm::TFinaReportForm(TReportEnv env, ReportKind kind, QWidget* paren
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(lbPic_, &QLabel::linkActivated, this, &TFinaReportForm::dismissSecretary);
     connect(btnCopy_, &QPushButton::clicked, this, &TFinaReportForm::copyText);
+    connect(btnPrint_, &QPushButton::clicked, this, &TFinaReportForm::printReport);
     connect(btnSave_, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
-                                                          QStringLiteral("文本文件 (*.txt);;网页文件 (*.htm)"));
-        if (!path.isEmpty() && !saveTo(path))
-            QApplication::beep();
+        if (!env_.prompts)
+            return;
+        const std::optional<QString> path =
+            env_.prompts->chooseFile(QStringLiteral("TXT"), true, windowTitle() + QStringLiteral(".txt"));
+        if (path && !saveTo(*path))
+            env_.prompts->warn(kMsgReportNotSaved + *path);
     });
 
     pic_ = new TFinaReportPicForm(windowsPlacedByDesktop() ? this : nullptr);
@@ -160,7 +167,7 @@ TFinaReportForm::~TFinaReportForm() {
 }
 
 ReportRequest TFinaReportForm::request() const {
-    return {kind_, period_, QDate::currentDate(), env_.caption, env_.userName};
+    return {kind_, period_, store::Moment::now().date(), env_.caption, env_.userName};
 }
 
 void TFinaReportForm::addLine(const QString& line) {
@@ -208,8 +215,8 @@ void TFinaReportForm::tick() {
     placePicture();
     pic_->show();
     lbPic_->show();
-    btnCopy_->setEnabled(true);
-    btnSave_->setEnabled(true);
+    for (QPushButton* b : {btnCopy_, btnSave_, btnPrint_})
+        b->setEnabled(true);
 }
 
 void TFinaReportForm::finishNow() {
@@ -223,8 +230,8 @@ void TFinaReportForm::showPeriod() {
     edReport_->clear();
     lines_.clear();
     lbPic_->hide();
-    btnCopy_->setEnabled(false);
-    btnSave_->setEnabled(false);
+    for (QPushButton* b : {btnCopy_, btnSave_, btnPrint_})
+        b->setEnabled(false);
     if (kind_ == ReportKind::Day)
         period_ = dtBusiDate_->date();
     else
@@ -238,26 +245,14 @@ void TFinaReportForm::showPeriod() {
 void TFinaReportForm::dismissSecretary() {
     lbPic_->hide();
     pic_->hide();
-    for (const QString& line : reportFarewell(env_.userName))
+    for (const QString& line : reportFarewell(env_.userName, env_.contactMail, env_.webSite))
         addLine(line);
 }
 
-bool TFinaReportForm::saveTo(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes;
-    if (path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
-        path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
-        QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
-                           .arg(windowTitle().toHtmlEscaped());
-        for (const QString& line : lines_)
-            html += QStringLiteral("<p style=\"white-space: pre\">%1</p>\n").arg(line.toHtmlEscaped());
-        bytes = (html + QStringLiteral("</body></html>\n")).toUtf8();
-    } else {
-        bytes = QByteArray("\xEF\xBB\xBF") + (lines_.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    }
-    return file.write(bytes) == bytes.size() && file.commit();
+bool TFinaReportForm::saveTo(const QString& path) const { return writeReportFile(path, windowTitle(), lines_); }
+
+void TFinaReportForm::printReport() {
+    store::previewPrintDocument(this, reportPrintDocument(windowTitle(), lines_), this);
 }
 
 void TFinaReportForm::copyText() const {

@@ -3,7 +3,7 @@
 // day, month or year line by line into edReport, one step every 800 ms (Timer1, the counter
 // starting at -4: four ticks of waiting with her picture shown, then steps 1 to 20). "展示"
 // reads the chosen period again; Esc, a click in the text or "全部显示" say the remaining steps
-// at once. Once finished the report can be copied or saved as .txt or .htm, and the link
+// at once. Once finished the report can be copied, saved as .txt or .htm and printed, and the link
 // lbPic sends the secretary away with two farewell lines.
 //
 // TFinaReportPicForm: the secretary's picture, frameless and on top 50 pixels right of and 80
@@ -11,6 +11,7 @@
 // program place its windows (Wayland).
 
 #include "reports/NarrativeReport.h"
+#include "store/UserPrompts.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -26,12 +27,16 @@ class QTimer;
 namespace tavenor::reports {
 
 inline constexpr int kReportTickMs = 800;
+inline const QString kMsgReportNotSaved = QStringLiteral("报表不能保存到文件：");
 inline constexpr int kReportStartStep = -4;
 
 struct TReportEnv {
     QSqlDatabase db;
     QString caption;  // the main window's caption
     QString userName;
+    QString contactMail; // where the farewell sends remarks (store::contactMail)
+    QString webSite;     // store::siteUrl
+    store::UserPrompts* prompts = nullptr; // the save dialog; none: nothing to save
 };
 
 class TFinaReportPicForm : public QWidget {
@@ -65,9 +70,12 @@ public:
     void finishNow();
     // The link: the picture goes, the farewell lines come.
     void dismissSecretary();
-    // The finished report as plain text or as a page; false when the file could not be written.
+    // The finished report as plain text or as a page (.htm); false when the file could not be
+    // written.
     bool saveTo(const QString& path) const;
     void copyText() const;
+    // The finished report in the print preview.
+    void printReport();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +98,7 @@ private:
     QPushButton* btnAll_;
     QPushButton* btnCopy_;
     QPushButton* btnSave_;
+    QPushButton* btnPrint_;
     QLabel* lbPic_;
     QTimer* timer_;
     TFinaReportPicForm* pic_;
