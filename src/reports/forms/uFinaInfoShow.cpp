@@ -24,7 +24,7 @@ namespace {
 
 const QColor kSubtotalColour(Qt::darkGreen);
 const QColor kTotalColour(0x80, 0x00, 0x80); // 8388736
-constexpr int kIconSize = 64;
+constexpr int kIconSize = 56;
 
 // The pictures of the distribution: a coloured tile with the kind's character; the share is
 // written over the top-left corner, 8 pixels in.
@@ -97,11 +97,13 @@ TFinaInfoShowPage::TFinaInfoShowPage(TOverviewEnv env, QWidget* parent) : QWidge
     icons_->setObjectName(QStringLiteral("lvFinaInfo"));
     icons_->setViewMode(QListView::IconMode);
     icons_->setIconSize(QSize(kIconSize, kIconSize));
-    icons_->setGridSize(QSize(130, 110));
+    // One row of icons, scrolled sideways on a narrow window.
+    icons_->setGridSize(QSize(100, 104));
     icons_->setMovement(QListView::Static);
-    icons_->setResizeMode(QListView::Adjust);
+    icons_->setFlow(QListView::LeftToRight);
+    icons_->setWrapping(false);
     icons_->setWordWrap(true);
-    icons_->setMaximumHeight(130);
+    icons_->setFixedHeight(128);
     pie_ = new QChartView(this);
     pie_->setObjectName(QStringLiteral("chartFinaInfo"));
     pie_->setRenderHint(QPainter::Antialiasing);
@@ -129,7 +131,10 @@ TFinaInfoShowPage::TFinaInfoShowPage(TOverviewEnv env, QWidget* parent) : QWidge
     gridFinaStat_->setHorizontalHeaderLabels(
         {QStringLiteral("时间段"), QStringLiteral("收入(元)"), QStringLiteral("支出(元)"), QStringLiteral("报表")});
     gridFinaStat_->verticalHeader()->hide();
-    gridFinaStat_->setColumnWidth(0, 140);
+    gridFinaStat_->setColumnWidth(0, 130);
+    gridFinaStat_->setColumnWidth(1, 90);
+    gridFinaStat_->setColumnWidth(2, 90);
+    gridFinaStat_->horizontalHeader()->setStretchLastSection(true);
     gridFinaStat_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridFinaStat_->setMouseTracking(true);
     gridFinaStat_->viewport()->installEventFilter(this);
@@ -217,7 +222,10 @@ void TFinaInfoShowPage::fillBalances() {
     for (int r = 0; r < balances_.size(); ++r) {
         const AccountBalanceRow& row = balances_[r];
         auto* name = cell(row.name);
-        auto* balance = cell(currencies.withName(row.balance, row.curType), Qt::AlignRight | Qt::AlignVCenter);
+        // Accounts show their stored balance; subtotals and the total are converted sums, in cents.
+        const QString amount = row.isSubtotal() || row.isTotal() ? row.balance.toString(2) + QLatin1Char(' ') + currencies.name(0)
+                                                                 : currencies.withName(row.balance, row.curType);
+        auto* balance = cell(amount, Qt::AlignRight | Qt::AlignVCenter);
         if (row.isSubtotal() || row.isTotal()) {
             const QColor colour = row.isTotal() ? kTotalColour : kSubtotalColour;
             for (QTableWidgetItem* item : {name, balance}) {
