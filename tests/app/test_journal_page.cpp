@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::newRow("expense") << false << 2 << 1;
         QTest::newRow("deposit, account style") << false << 4 << 2;
         QTest::newRow("deposit, business style") << true << 3 << 2;
-        QTest::newRow("securities") << false << 9 << 0;
+        QTest::newRow("securities") << false << 9 << 1;
     }
     void deleteAsksThenRestoresTheBalances() {
         QFETCH(bool, businessStyle);

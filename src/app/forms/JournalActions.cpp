@@ -4,6 +4,7 @@
 #include "SpeciBusiEntry.h"
 #include "app/MainMessages.h"
 #include "app/uDataModule.h"
+#include "invest/Securities.h"
 #include "ledger/BatchDeletion.h"
 #include "ledger/BusinessTypes.h"
 #include "ledger/SpeciBusiChoices.h"
@@ -52,10 +53,10 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     });
 }
 
-// A goods bill leaves with its stock reversed. Securities trades are not removable yet: their
-// rows are refused with "该功能正在建设中，敬请期待。".
+// A goods bill leaves with its stock reversed, a securities trade with its holdings taken back.
 ledger::BatchRemovers TJournalActions::removers() {
     ledger::BatchRemovers r;
+    r.securities = invest::removeTrade;
     r.goodsBill = trade::removeGoodsBill;
     return r;
 }
