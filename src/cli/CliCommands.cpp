@@ -3,6 +3,7 @@
 #include "BackupCommands.h"
 #include "ExportCommands.h"
 #include "BillCommands.h"
+#include "SecuritiesCommands.h"
 #include "GoodsCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
@@ -228,8 +229,8 @@ const QList<CliCommand>& cliCommands() {
         {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
          cmdRunSchedules, true, true},
         {"delete", "delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID\n"
-                   "                       deletes a batch, a special business or a goods bill, restoring every balance\n"
-                   "                       (and the stock) it touched",
+                   "                       deletes a batch (a securities trade too), a special business or a goods bill,\n"
+                   "                       restoring every balance (and the stock or holdings) it touched",
          cmdDelete, true, true},
         {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
                    "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
@@ -260,6 +261,18 @@ const QList<CliCommand>& cliCommands() {
                  "                       changes bill N; lines given replace its lines\n"
                  "       bill show N      the bill row, then 序号 GoodsID 编号 品名 数量 价格 折扣% 金额",
          cmdBill, true, true},
+        {"trade", "trade buy|sell --account FINAID [--kind 股票] [--date D] [--memo T] --line CODE:QTY:PRICE[:FEE[:NAME]]...\n"
+                  "                       posts a securities purchase or sale; prints its BatchNo (a line without NAME\n"
+                  "                       takes the holding's or the code list's name)\n"
+                  "       trade edit --batch N [--account FINAID] [--date D] [--memo T] [--line ...]...\n"
+                  "                       changes trade N; lines given replace its lines (delete it with delete --batch N)",
+         cmdTrade, true, true},
+        {"holdings", "holdings [--kind K]  the holdings: 代码 名称 类型 数量 成本价 金额 收益 交易日期, then the totals label",
+         cmdHoldings},
+        {"stock-calc", "stock-calc --buy PB --lots N --sell PS [--type 上海A股|深圳A股|权证A股] [--stamp ‰] [--commission ‰]\n"
+                       "                       [--commission-min 元] [--transfer ‰] [--transfer-min 元] [--stop-loss %] [--take-profit %]\n"
+                       "                       the fee calculator: 成本价 保本价 抛接价 止损位 止盈位 净利润 净利率 买入总成本 可回收资金",
+         cmdStockCalc, false},
         {"bill-print", "bill-print N --out FILE.txt   bill N as it prints: title, header lines, its lines, the 合计 line",
          cmdBillPrint},
         {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",

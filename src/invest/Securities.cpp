@@ -10,6 +10,7 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <QUrl>
 #include <QSqlQuery>
 
 namespace tavenor::invest {
@@ -566,11 +567,11 @@ ProposedLine proposedLine(const QSqlDatabase& db, const QString& stockKind, cons
     return p;
 }
 
-HoldingTotals holdingTotals(const QSqlDatabase& db) {
+HoldingTotals holdingTotals(const QSqlDatabase& db, const QString& stockKind) {
     ledger::CurrencyCache rates;
     rates.load(db);
     HoldingTotals t;
-    for (const Holding& h : allHoldings(db)) {
+    for (const Holding& h : allHoldings(db, stockKind)) {
         const double rate = rates.rate(h.curType);
         t.cost += ledger::convertAtRate(h.amount(), rate);
         t.gain += ledger::convertAtRate(h.gain, rate);
@@ -581,6 +582,130 @@ HoldingTotals holdingTotals(const QSqlDatabase& db) {
 QString holdingTotalsText(const HoldingTotals& totals) {
     return QStringLiteral("  【合计】 持仓总成本: %1 元 当前总收益:%2 元")
         .arg(totals.cost.toString(2), totals.gain.toString(2));
+}
+
+store::GridStatement holdingsStatement() {
+    store::GridStatement st;
+    st.sql = QStringLiteral("select *, round(CurNum * Cost, 4) as StockAmt from dStockInfo");
+    st.sort = {QStringLiteral("StockType"), false};
+    return st;
+}
+
+std::optional<HoldingField> holdingFieldOf(const QString& column) {
+    static const QHash<QString, HoldingField> fields{
+        {QStringLiteral("StockNo"), HoldingField::Code},       {QStringLiteral("StockName"), HoldingField::Name},
+        {QStringLiteral("StockType"), HoldingField::Type},     {QStringLiteral("CurNum"), HoldingField::Quantity},
+        {QStringLiteral("Cost"), HoldingField::Cost},          {QStringLiteral("StockGetMoney"), HoldingField::Gain},
+        {QStringLiteral("StockProfit"), HoldingField::Profit}, {QStringLiteral("StockSafe"), HoldingField::Safe},
+        {QStringLiteral("StockMemo"), HoldingField::Memo}};
+    const auto it = fields.constFind(column);
+    return it == fields.constEnd() ? std::nullopt : std::optional<HoldingField>(*it);
+}
+
+QString setHoldingField(const QSqlDatabase& db, qint64 id, HoldingField field, const QString& text) {
+    QString column;
+    QVariant value;
+    auto textOf = [&](const char* name, int max, const QString& message) -> QString {
+        column = QString::fromLatin1(name);
+        const QString t = field == HoldingField::Memo ? text : text.trimmed();
+        if (ledger::characterCount(t) > max)
+            return message;
+        value = t;
+        return {};
+    };
+    auto numberOf = [&](const char* name, const store::AmountRules& rules, bool asDouble) -> QString {
+        column = QString::fromLatin1(name);
+        const store::ParsedAmount p = store::parseAmount(text, rules);
+        if (!p.ok())
+            return store::amountProblemText(p.problem, rules);
+        value = asDouble ? QVariant(p.value.toDouble()) : p.value.toStored();
+        return {};
+    };
+    store::AmountRules quantity = store::quantityRules(kTradeQuantityDecimals);
+    quantity.allowNegative = true;
+    store::AmountRules cost = store::priceRules();
+    cost.label = QStringLiteral("成本价");
+    store::AmountRules gain;
+    gain.decimals = 4;
+    gain.label = QStringLiteral("收益");
+    QString refusal;
+    switch (field) {
+    case HoldingField::Code:
+        refusal = textOf("StockNo", kStockNoMaxChars, kMsgHoldingCodeTooLong.arg(kStockNoMaxChars));
+        break;
+    case HoldingField::Name:
+        refusal = textOf("StockName", kStockNameMaxChars, kMsgHoldingNameTooLong.arg(kStockNameMaxChars));
+        break;
+    case HoldingField::Type:
+        refusal = textOf("StockType", 10, kMsgHoldingTextTooLong.arg(QStringLiteral("类型")).arg(10));
+        break;
+    case HoldingField::Profit:
+        refusal = textOf("StockProfit", 10, kMsgHoldingTextTooLong.arg(QStringLiteral("获利评估")).arg(10));
+        break;
+    case HoldingField::Safe:
+        refusal = textOf("StockSafe", 10, kMsgHoldingTextTooLong.arg(QStringLiteral("风险评估")).arg(10));
+        break;
+    case HoldingField::Memo:
+        refusal = textOf("StockMemo", ledger::kMemoMaxChars,
+                         ledger::kMsgMemoTooLong.arg(ledger::kMemoMaxChars));
+        break;
+    case HoldingField::Quantity: refusal = numberOf("CurNum", quantity, true); break;
+    case HoldingField::Cost: refusal = numberOf("Cost", cost, false); break;
+    case HoldingField::Gain: refusal = numberOf("StockGetMoney", gain, false); break;
+    }
+    if (!refusal.isEmpty())
+        return refusal;
+    store::Transaction tx(db);
+    if (!scalar(db, QStringLiteral("SELECT 1 FROM dStockInfo WHERE ID = ?"), {id}).isValid())
+        return kMsgHoldingGone;
+    // The column is one of the fixed names above, never typed text.
+    exec(db, QStringLiteral("UPDATE dStockInfo SET %1 = ? WHERE ID = ?").arg(column), {value, id});
+    tx.commit();
+    return {};
+}
+
+qint64 addHolding(const QSqlDatabase& db) {
+    store::Transaction tx(db);
+    const qint64 id = exec(db,
+                           QStringLiteral("INSERT INTO dStockInfo(StockNo, StockName, Cost, CurNum, StockType, "
+                                          "StockProfit, StockSafe, StockGetMoney, CurType) "
+                                          "VALUES('', '', 0, 0, ?, ?, ?, 0, 0)"),
+                           {kDefaultStockKind, kHoldingRating, kHoldingRating})
+                          .lastInsertId()
+                          .toLongLong();
+    tx.commit();
+    return id;
+}
+
+void deleteHolding(const QSqlDatabase& db, qint64 id) {
+    store::Transaction tx(db);
+    exec(db, QStringLiteral("DELETE FROM dStockInfo WHERE ID = ?"), {id});
+    tx.commit();
+}
+
+store::GridStatement securitiesSearchStatement(const QString& text) {
+    const QString contains = store::containsPattern(text);
+    store::GridStatement st;
+    st.sql = QStringLiteral("select *, '行情' as HQ, '投资建议' as TZJY from dStock "
+                            "where StockNo like ? escape '\\' or StockName like ? escape '\\'");
+    st.binds = {contains, contains.mid(1)}; // the name from its start
+    st.sort = {QStringLiteral("StockNo"), false};
+    return st;
+}
+
+store::GridStatement securitiesMarketStatement(const QString& market, const QString& type) {
+    store::GridStatement st;
+    st.sql = QStringLiteral("select *, '行情' as HQ, '投资建议' as TZJY from dStock "
+                            "where StockMarket = ? and StockType = ?");
+    st.binds = {market, type};
+    st.sort = {QStringLiteral("StockNo"), false};
+    return st;
+}
+
+QString stockInfoPage(const QString& page, const QString& market, const QString& stockNo) {
+    return page + QStringLiteral("?market=%1&stockNo=%2")
+                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(market)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(stockNo)));
 }
 
 } // namespace tavenor::invest

@@ -24,6 +24,7 @@
 #include "ledger/FinaBatchPosting.h"
 #include "ledger/Posting.h"
 #include "store/AmountInput.h"
+#include "store/GridQuery.h"
 #include "store/Moment.h"
 #include "store/Money.h"
 #include "store/PickLists.h"
@@ -155,13 +156,50 @@ struct ProposedLine {
 };
 ProposedLine proposedLine(const QSqlDatabase& db, const QString& stockKind, const QString& code);
 
-// Totals of the holdings page: Σ CurNum × Cost and Σ StockGetMoney, each converted by its
-// currency's rate; and the label "  【合计】 持仓总成本: %f 元 当前总收益:%f 元" with two decimals.
+// Totals of the holdings page (of one kind when given): Σ CurNum × Cost and Σ StockGetMoney, each
+// converted by its currency's rate; and the label "  【合计】 持仓总成本: %f 元 当前总收益:%f 元"
+// with two decimals.
 struct HoldingTotals {
     Money cost, gain;
 };
-HoldingTotals holdingTotals(const QSqlDatabase& db);
+HoldingTotals holdingTotals(const QSqlDatabase& db, const QString& stockKind = {});
 QString holdingTotalsText(const HoldingTotals& totals);
+
+// ---- The holdings page ("理财产品"): the grid edits the holdings directly ----------------------
+
+inline const QString kMsgDeleteHolding = QStringLiteral("您确实要删除此条记录吗?");
+inline const QString kHoldingsWarning =
+    QStringLiteral("友情提醒:理财产品以投资为手段,以增值为目标。追逐利润，警惕风险！");
+inline const QString kMsgHoldingCodeTooLong = QStringLiteral("代码不能超过%1个字符！");
+inline const QString kMsgHoldingNameTooLong = QStringLiteral("名称不能超过%1个字符！");
+inline const QString kMsgHoldingTextTooLong = QStringLiteral("%1不能超过%2个字！");
+inline const QString kMsgHoldingGone = QStringLiteral("该记录已不存在，可能已被删除！");
+
+// "select * from dStockInfo order by StockType, ID", with StockAmt = CurNum × Cost.
+store::GridStatement holdingsStatement();
+enum class HoldingField { Code, Name, Type, Quantity, Cost, Gain, Profit, Safe, Memo };
+// The field of a grid column (StockNo, StockName, …); nothing for a column not typed into.
+std::optional<HoldingField> holdingFieldOf(const QString& column);
+// Stores one typed value of a holding; the refusal (nothing written) or empty.
+QString setHoldingField(const QSqlDatabase& db, qint64 id, HoldingField field, const QString& text);
+// "增加": a holding with neutral values, kind 股票, assessments 高; returns its ID.
+qint64 addHolding(const QSqlDatabase& db);
+void deleteHolding(const QSqlDatabase& db, qint64 id);
+
+// ---- The security code list ("股票查询"): read only ------------------------------------------
+
+inline const QString kMsgStockQueryEmpty = QStringLiteral("请先输入要查询的股票代码.");
+inline const QString kStockQuotePage = QStringLiteral("fina/hq.aspx");
+inline const QString kStockAdvicePage = QStringLiteral("fina/tzjy.aspx");
+inline const QString kStockStudyPage = QStringLiteral("fina/stock.aspx");
+
+// Codes containing T or names starting with T (typed % and _ taken literally), with the link
+// columns HQ "行情" and TZJY "投资建议".
+store::GridStatement securitiesSearchStatement(const QString& text);
+// One market ("sh", "sz") and type ("A股", "B股", "基金"), by code.
+store::GridStatement securitiesMarketStatement(const QString& market, const QString& type);
+// The page of the site about one security: "fina/hq.aspx?market=sh&stockNo=600000".
+QString stockInfoPage(const QString& page, const QString& market, const QString& stockNo);
 
 // ---- Helpers of exact arithmetic -----------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "app/forms/EntryPages.h"
 #include "app/forms/JournalActions.h"
 #include "app/forms/JournalPage.h"
+#include "app/forms/InvestPages.h"
 #include "app/forms/ScheduleEntry.h"
 #include "app/forms/SpeciBusiEntry.h"
 #include "app/forms/uBookkeepingPage.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
         window_ = std::make_unique<app::TfrmMain>(*dm_, app::standardHooks(), &prompts_);
         windows_ = app::installLedgerPages(*window_, *dm_);
         journal_ = app::installJournalPage(*window_, *dm_, &windows_);
+        app::installInvestPages(*window_, *dm_, windows_);
         QSignalSpy finished(window_.get(), &app::TfrmMain::startFinished);
         window_->show();
         QVERIFY(finished.wait(10000));
@@ -144,7 +146,7 @@ private Q_SLOTS:
             QTest::addRow("%s: 2 expense of two lines", style) << business << 2 << "business";
             QTest::addRow("%s: 3 deposit", style) << business << 3 << "special";
             QTest::addRow("%s: 5 lending", style) << business << 5 << "special";
-            QTest::addRow("%s: 9 securities", style) << business << 9 << "coming soon";
+            QTest::addRow("%s: 9 securities", style) << business << 9 << "trade";
         }
     }
     void editRoutesByBusinessType() {
@@ -160,7 +162,8 @@ private Q_SLOTS:
             {QStringLiteral("correction"), actions()->balanceForm()},
             {QStringLiteral("simple"), windows_.entry->simple()},
             {QStringLiteral("business"), windows_.entry->business()},
-            {QStringLiteral("special"), windows_.speciBusi->form()}};
+            {QStringLiteral("special"), windows_.speciBusi->form()},
+            {QStringLiteral("trade"), window_->findChild<QWidget*>(QStringLiteral("TStockBatchForm"))}};
         QCOMPARE(shown, windows.value(opens));
         if (opens == QLatin1String("coming soon"))
             QCOMPARE(prompts_.infos, QStringList{ledger::kMsgUnderConstruction});

@@ -4,6 +4,7 @@
 #include "../store/TestDataFile.h"
 
 #include "invest/Securities.h"
+#include "invest/StockCalc.h"
 #include "ledger/Accounts.h"
 #include "ledger/BalanceEngine.h"
 #include "ledger/BatchDeletion.h"
@@ -467,3 +468,61 @@ TEST_F(SecuritiesTest, RandomTradesKeepHoldingsBalancesAndAReplayInStep) {
 }
 
 } // namespace
+
+// ---- The fee calculator ----------------------------------------------------------------------
+
+namespace {
+
+struct CalcCase {
+    const char* what;
+    const char* buy;
+    const char* lots;
+    const char* sell;
+    StockCalcType type;
+    QStringList values;
+    const char* buyExplain;
+    const char* sellExplain;
+};
+
+class StockCalcTest : public ::testing::TestWithParam<CalcCase> {};
+
+TEST_P(StockCalcTest, ShowsTheNineResults) {
+    const CalcCase& c = GetParam();
+    StockCalcInput in;
+    in.buy = m(c.buy);
+    in.lots = m(c.lots);
+    in.sell = m(c.sell);
+    in.type = c.type;
+    const StockCalcResult r = computeStockCalc(in);
+    EXPECT_EQ(r.values, c.values) << c.what;
+    EXPECT_EQ(r.buyExplain, QString::fromUtf8(c.buyExplain)) << c.what;
+    EXPECT_EQ(r.sellExplain, QString::fromUtf8(c.sellExplain)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calculator, StockCalcTest,
+    ::testing::Values(
+        // K = 30, F = 1, M = 10: C = 10.041, E = 10.082, 净利润 918.
+        CalcCase{"the example", "10", "10", "11", StockCalcType::ShanghaiA,
+                 {"10.041", "10.082", "10.918", "9.541", "10.541", "918", "8.345", "10041", "10959"},
+                 "10000 + 41", "11000 - 41"},
+        // Shenzhen: no transfer fee in the cost price; the break-even counts it still.
+        CalcCase{"深圳A股", "10", "10", "11", StockCalcType::ShenzhenA,
+                 {"10.04", "10.082", "10.918", "9.541", "10.541", "918", "8.345", "10040", "10960"},
+                 "10000 + 40", "11000 - 40"},
+        // One lot: the minimum commission of 5; the stamp is per share (0.1 here), not 1 × Pb.
+        CalcCase{"minimum fees", "1", "1", "1.2", StockCalcType::WarrantA,
+                 {"1.051", "1.122", "1.078", "1.011", "1.111", "7.8", "6.5", "105.1", "114.9"},
+                 "100 + 5.1", "120 - 5.1"},
+        CalcCase{"no price", "0", "10", "11", StockCalcType::ShanghaiA,
+                 {"", "", "", "", "", "", "", "0", "0"}, "买入市值 + 税费合计", "卖出市值 - 税费合计"}),
+    [](const ::testing::TestParamInfo<CalcCase>& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
+
+TEST(StockCalcText, RoundsHalfAwayToThreeDecimals) {
+    EXPECT_EQ(calcNumberText(10.0415L), "10.042");
+    EXPECT_EQ(calcNumberText(-0.0004L), "0");
+    EXPECT_EQ(calcNumberText(918.0L), "918");
+    EXPECT_EQ(stockCalcTypes().first(), "  上海A股");
+}

@@ -93,6 +93,12 @@ void TJournalActions::edit() {
         if (speciBusi_)
             speciBusi_->openEdit(key);
         break;
+    case ledger::BatchOwner::Securities:
+        if (page_->hasTradeEditor())
+            page_->editTrade(key);
+        else
+            window_.prompts().info(ledger::kMsgUnderConstruction);
+        break;
     case ledger::BatchOwner::GoodsBill:
         if (page_->hasBillEditor())
             page_->editBill(key);
