@@ -4,6 +4,7 @@
 #include "ExportCommands.h"
 #include "BillCommands.h"
 #include "SecuritiesCommands.h"
+#include "PosCommands.h"
 #include "GoodsCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
@@ -275,6 +276,16 @@ const QList<CliCommand>& cliCommands() {
          cmdStockCalc, false},
         {"bill-print", "bill-print N --out FILE.txt   bill N as it prints: title, header lines, its lines, the 合计 line",
          cmdBillPrint},
+        {"sale", "sale [--settle ID] [--counterpart ID] [--received A] [--date D] [--take] [--receipt F.txt]\n"
+                 "                       CODE[*QTY][@PRICE]...   one till sale, each CODE looked up as the cashier's input box\n"
+                 "                       does; --take posts the oldest held sale (the codes given are held first);\n"
+                 "                       prints GoodsBatchID 应收金额 实收金额 找零金额",
+         cmdSale, true, true},
+        {"hold", "hold CODE[*QTY][@PRICE]...   holds a till sale (挂单); prints 挂单数：N单", cmdHold, true, true},
+        {"held", "held                 the held till sales, oldest first: 序号 挂单时间 行数 金额", cmdHeld, true, true},
+        {"pos-settings", "pos-settings [ITEM=VALUE...]   sets cashier settings (checked as the settings window does);\n"
+                         "                       prints item, value and default of each",
+         cmdPosSettings, true, true},
         {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",
          cmdGoodsTypes, true, true},
         {"goods-type", "goods-type add [--parent CODE] --name N    a new type; prints its code\n"

@@ -38,6 +38,10 @@ QString amountInCapitals(double amount);
 // "_" per character.
 QString nameInitials(const QString& text);
 
+// The text's GBK bytes (a Chinese character takes two), for rules that count them. Without a GBK
+// codec in this Qt every non-ASCII character becomes one "?".
+QByteArray gbkBytes(const QString& text);
+
 // 2024-03-05 → 20240305.
 int dayNumber(const QDate& day);
 
