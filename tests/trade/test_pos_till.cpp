@@ -10,6 +10,9 @@
 
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavenor;
 using namespace tavenor::trade;
@@ -222,6 +225,33 @@ TEST_F(PosTest, SaleInProgressAndHeldSalesSurviveReopening) {
     EXPECT_EQ(again.lines()[0].amount, m("13.75"));
     EXPECT_EQ(again.heldCount(), 1);
     EXPECT_EQ(again.heldSales()[0].lines[0].price, m("10.125"));
+}
+
+TEST_F(PosTest, AKilledTillLosesNeitherTheHeldSaleNorTheSaleInProgress) {
+    closeDb();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The cashier's process: a sale held, another half rung up, then killed outright.
+        QSqlDatabase own = store::openDatabase(dataPath(), store::OpenMode::ReadWrite);
+        PosTill t(own, PosSettings{});
+        t.scan(QStringLiteral("100001"));
+        t.hold();
+        t.scan(QStringLiteral("100002"));
+        t.scan(QStringLiteral("100002"));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    PosTill again = till();
+    ASSERT_EQ(again.lines().size(), 1);
+    EXPECT_EQ(again.lines()[0].goodsId, bread);
+    EXPECT_EQ(again.lines()[0].quantity, m("2"));
+    EXPECT_EQ(again.heldCount(), 1);
+    ASSERT_TRUE(again.takeBack());
+    EXPECT_EQ(again.lines()[0].goodsId, milk);
 }
 
 TEST_F(PosTest, HeldGoodsGoneFromTheCatalogueIsDroppedOnTakeBack) {
