@@ -38,6 +38,10 @@ QString amountInCapitals(double amount);
 // "_" per character.
 QString nameInitials(const QString& text);
 
+// A quantity or any stored double as a field shows it: up to fifteen significant digits, without
+// trailing zeros or an exponent ("12.5", "-3", "0", "6901234567890").
+QString numberText(double value);
+
 // 2024-03-05 → 20240305.
 int dayNumber(const QDate& day);
 
