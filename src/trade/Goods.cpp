@@ -260,6 +260,13 @@ GoodsDraft newGoodsDraft(const QSqlDatabase& db) {
     return d;
 }
 
+QString checkGoodsDraft(const GoodsDraft& draft) {
+    CheckedGoods g;
+    if (const QString problem = checkDraft(draft, g); !problem.isEmpty())
+        return problem;
+    return times(g.stock, g.priceIn) ? QString() : kMsgStockAmountOutOfRange;
+}
+
 ActionResult addGoods(const QSqlDatabase& db, qint64 typeId, const GoodsDraft& draft,
                       store::PickLists& lists, PickListWrite write) {
     CheckedGoods g;

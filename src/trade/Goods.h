@@ -86,6 +86,9 @@ GoodsDraft newGoodsDraft(const QSqlDatabase& db);
 // The proposed number of a new goods: 100000 + (largest row ID + 1), "100001" for the first.
 QString proposedGoodsNo(const QSqlDatabase& db);
 
+// The checks addGoods makes before it writes: the first failing check's message, else empty.
+QString checkGoodsDraft(const GoodsDraft& draft);
+
 enum class PickListWrite { InMemory, WithSave };
 
 // Checks the draft (first failing check: its message) and adds the goods with its stock row
