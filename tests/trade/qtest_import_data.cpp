@@ -116,7 +116,8 @@ void ImportDataTest::goodsPreviewMarksRefusedRowsAndTheImportFollows() {
     QCOMPARE(grid->model()->value(1, kImportProblemColumn).toString(), kMsgGoodsNameEmpty);
     QCOMPARE(grid->model()->value(0, kImportProblemColumn).toString(), QString());
     QCOMPARE(grid->model()->value(0, QStringLiteral("条码")).toString(), QStringLiteral("6901234567890"));
-    const int problemColumn = int(workTableColumns(books.db).indexOf(kImportProblemColumn));
+    const int problemColumn = 1; // next to 行
+    QCOMPARE(grid->model()->headerData(problemColumn, Qt::Horizontal, Qt::DisplayRole).toString(), kImportProblemColumn);
     QVERIFY(grid->model()->data(grid->model()->index(1, problemColumn), Qt::BackgroundRole).isValid());
     QVERIFY(!grid->model()->data(grid->model()->index(0, problemColumn), Qt::BackgroundRole).isValid());
     if (const QByteArray folder = qgetenv("TAVENOR_SCREENSHOTS"); !folder.isEmpty())

@@ -37,6 +37,13 @@ Moment serialMoment(QDate origin, double serial) {
     return Moment::startOf(origin).addSecs(seconds);
 }
 
+// A row as the reader hands it: empty cells at its end left out.
+QList<SheetCell> withoutTrailingEmpty(QList<SheetCell> cells) {
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells;
+}
+
 // ---- .xls ----------------------------------------------------------------------------------
 
 // Encrypted Office files of every kind are OLE2 containers holding this stream.
@@ -136,9 +143,7 @@ SheetRead readXls(const QString& path, const QByteArray& bytes) {
                 cells << SheetCell();
             }
         }
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        r.sheet.rows << cells;
+        r.sheet.rows << withoutTrailingEmpty(std::move(cells));
     }
     return r;
 }
@@ -299,9 +304,7 @@ SheetRead readXlsx(const QString& path) {
                 cells << SheetCell();
             }
         }
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        r.sheet.rows << cells;
+        r.sheet.rows << withoutTrailingEmpty(std::move(cells));
     }
     return r;
 }
@@ -411,9 +414,7 @@ QList<QList<SheetCell>> parseCsvRows(const QString& text) {
     };
     auto endRow = [&] {
         endField();
-        while (!row.isEmpty() && row.last().isEmpty())
-            row.removeLast();
-        rows << row;
+        rows << withoutTrailingEmpty(std::move(row));
         row.clear();
     };
     const qsizetype n = text.size();

@@ -199,11 +199,14 @@ void TImportDataForm::next() {
 
 void TImportDataForm::showPreview(const WorkTableLoad& load) {
     QList<store::GridColumn> columns;
-    for (const QString& name : workTableColumns(env_.db)) {
+    // The reason a row would be refused comes first after the row number, where it is seen.
+    QStringList names = workTableColumns(env_.db);
+    names.move(names.indexOf(kImportProblemColumn), 1);
+    for (const QString& name : names) {
         store::GridColumn c;
         c.field = name;
         c.title = name;
-        c.width = name == kImportProblemColumn ? 240 : 50;
+        c.width = name == kImportProblemColumn ? 160 : 50;
         columns << c;
     }
     store::GridStatement statement;

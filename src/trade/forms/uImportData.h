@@ -7,8 +7,8 @@
 //    workbook; "下一步" (btnNext, enabled once a file is chosen) loads the work table — a refused
 //    file is told in a warning and the page stays; "取 消" (btnCancel).
 // 2. Preview (pgPreview): "数据预览" with the sheet's name and counts, the work table in
-//    gridPreview (every column 50 pixels, 问题 wider), rows that would be refused in red with
-//    their reason in 问题; "导 入" (btnImport, with rows only), "后 退" (btnBack), "取 消"
+//    gridPreview (every column 50 pixels; 问题, the reason a row would be refused, wider and
+//    next to 行), rows that would be refused in red; "导 入" (btnImport, with rows only), "后 退" (btnBack), "取 消"
 //    (btnCancel2). A refused import is told in a warning (the message and each refused row)
 //    and the page stays; nothing is written.
 // 3. Progress (pgProgress): a progress bar (pbImport), "正在导入, 请稍候..." and "导入成功"
