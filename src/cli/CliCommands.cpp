@@ -3,12 +3,14 @@
 #include "BackupCommands.h"
 #include "ExportCommands.h"
 #include "BillCommands.h"
+#include "PosCommands.h"
 #include "GoodsCommands.h"
 #include "ImportCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
 #include "InvestCommands.h"
+#include "OverviewCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
 #include "QueryCommands.h"
@@ -263,6 +265,16 @@ const QList<CliCommand>& cliCommands() {
          cmdBill, true, true},
         {"bill-print", "bill-print N --out FILE.txt   bill N as it prints: title, header lines, its lines, the 合计 line",
          cmdBillPrint},
+        {"sale", "sale [--settle ID] [--counterpart ID] [--received A] [--date D] [--take] [--receipt F.txt]\n"
+                 "                       CODE[*QTY][@PRICE]...   one till sale, each CODE looked up as the cashier's input box\n"
+                 "                       does; --take posts the oldest held sale (the codes given are held first);\n"
+                 "                       prints GoodsBatchID 应收金额 实收金额 找零金额",
+         cmdSale, true, true},
+        {"hold", "hold CODE[*QTY][@PRICE]...   holds a till sale (挂单); prints 挂单数：N单", cmdHold, true, true},
+        {"held", "held                 the held till sales, oldest first: 序号 挂单时间 行数 金额", cmdHeld, true, true},
+        {"pos-settings", "pos-settings [ITEM=VALUE...]   sets cashier settings (checked as the settings window does);\n"
+                         "                       prints item, value and default of each",
+         cmdPosSettings, true, true},
         {"goods-types", "goods-types          the goods types in tree order, the root first: ID 编码 名称 级别 序号",
          cmdGoodsTypes, true, true},
         {"goods-type", "goods-type add [--parent CODE] --name N    a new type; prints its code\n"
@@ -331,6 +343,13 @@ const QList<CliCommand>& cliCommands() {
                       "                       without options prints the plan; --init writes the 100 rows, --clear empties it\n"
                       "                       (an existing plan needs --yes: without it the question is printed, exit 2)",
          cmdLifePlan},
+        {"overview", "overview distribution|balances|periods|summary [--today YYYY-MM-DD]\n"
+                     "                       the account overview: distribution (名称 金额 数量 占比), balances (类型 FinaID 账户 余额 币种),\n"
+                     "                       periods (序号 时间段 收入(元) 支出(元) 报表) or the 【快讯】 summary line",
+         cmdOverview},
+        {"report", "report day --date D | month --year Y --month M | year --year Y [--today D]\n"
+                   "                       the narrative report (财务日报, 财务月报, 财务年报), one line each, greeting first",
+         cmdReport},
         {"loan-schedule", "loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start D]\n"
                           "                       the repayment table: 期数 还款日 还款额 本金 利息 剩余本金, then the 合计 line",
          cmdLoanSchedule, false},

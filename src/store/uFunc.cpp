@@ -130,6 +130,8 @@ char initialOfByte(unsigned char b) {
     return '_';
 }
 
+} // namespace
+
 QByteArray gbkBytes(const QString& text) {
     QStringEncoder encoder("GBK");
     if (encoder.isValid())
@@ -141,8 +143,6 @@ QByteArray gbkBytes(const QString& text) {
         bytes += c.unicode() < 0x80 ? char(c.unicode()) : '?';
     return bytes;
 }
-
-} // namespace
 
 QString nameInitials(const QString& text) {
     const QByteArray bytes = gbkBytes(text);

@@ -42,6 +42,10 @@ QString nameInitials(const QString& text);
 // trailing zeros or an exponent ("12.5", "-3", "0", "6901234567890").
 QString numberText(double value);
 
+// The text's GBK bytes (a Chinese character takes two), for rules that count them. Without a GBK
+// codec in this Qt every non-ASCII character becomes one "?".
+QByteArray gbkBytes(const QString& text);
+
 // 2024-03-05 → 20240305.
 int dayNumber(const QDate& day);
 

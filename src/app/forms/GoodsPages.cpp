@@ -9,6 +9,7 @@
 #include "trade/forms/uGoodsInfoSelect.h"
 #include "trade/forms/uGoodsStock.h"
 #include "trade/forms/uImportData.h"
+#include "trade/forms/uPos.h"
 
 #include <QPointer>
 #include <memory>
@@ -78,6 +79,13 @@ GoodsWindows installGoodsPages(TfrmMain& window, TDM& dm, store::ChangeHub* hub)
             (*infoPage)->reload();
     });
     installBills(window, dm, env, w);
+    // 商品 → POS收银 (and the welcome page's button) shows the cashier on its sale in progress.
+    w.pos = new trade::TPosForm(env, &window);
+    window.setItemPage(QStringLiteral("FinaLogGoodsPosAction"), [form = w.pos, &dm](QWidget*) -> TBasePage* {
+        if (!dm.closing)
+            form->open();
+        return nullptr;
+    });
     return w;
 }
 
