@@ -8,6 +8,7 @@
 #include "forms/DiaryPage.h"
 #include "forms/GoodsPages.h"
 #include "forms/InvestPages.h"
+#include "forms/OverviewPage.h"
 #include "forms/LedgerPages.h"
 #include "forms/MessageBoxes.h"
 #include "forms/uMain.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
         tavenor::app::installDiaryPage(window, dm, dm.hub());
         tavenor::app::installGoodsPages(window, dm, &dm.hub());
         tavenor::app::installInvestPages(window, dm, ledgerWindows);
+        tavenor::app::installOverviewPage(window, dm);
         tavenor::app::installBackupActions(window, dm);
         QObject::connect(&instance, &tavenor::app::SingleInstance::showRequested, &window,
                          &tavenor::app::TfrmMain::showFromTray);

@@ -6,6 +6,7 @@
 #include "SecuritiesCommands.h"
 #include "PosCommands.h"
 #include "GoodsCommands.h"
+#include "ImportCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
@@ -300,6 +301,11 @@ const QList<CliCommand>& cliCommands() {
          cmdGoodsEdit, true, true},
         {"goods-delete", "goods-delete GOODSID  deletes the goods and its stock row",
          cmdGoodsDelete, true, true},
+        {"import-template", "import-template goods|records OUT   writes the import template (.xls)",
+         cmdImportTemplate, false},
+        {"import", "import goods|records FILE [--dry-run]   imports the last sheet of an .xls/.xlsx workbook or a CSV file;\n"
+                   "                       prints 行 and BatchNo, or 行 GoodsID 分类, per row (--dry-run: the work table, nothing written)",
+         cmdImport, true, true},
         {"goods", "goods [--type CODE | --search T] [--out FILE]   the goods of a type (all without --type)",
          cmdGoods},
         {"stock", "stock [--type CODE | --search T] [--costing] [--out FILE]   the stock of a type's whole subtree",

@@ -9,6 +9,7 @@
 #include "store/Moment.h"
 #include "store/Money.h"
 
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <optional>
 
@@ -262,6 +263,30 @@ QStringList reportFarewell(const QString& userName, const QString& contactMail, 
     return {userName.trimmed() + QStringLiteral("总设计师您慢慢审阅，Tibbe先告辞了。您对此有什么指示请给我发邮件：") + contactMail +
                 QStringLiteral(" 或者访问") + webSite + QStringLiteral("告诉我哦。"),
             QStringLiteral("总设计师，bye-bye！")};
+}
+
+store::PrintDocument reportPrintDocument(const QString& caption, const QStringList& lines) {
+    store::PrintDocument doc;
+    doc.title = caption;
+    doc.columns << store::PrintColumn{caption, false};
+    for (const QString& line : lines)
+        doc.rows.push_back({line});
+    return doc;
+}
+
+bool writeReportFile(const QString& path, const QString& caption, const QStringList& lines) {
+    QByteArray bytes;
+    if (path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
+                           .arg(caption.toHtmlEscaped());
+        for (const QString& line : lines)
+            html += QStringLiteral("<p style=\"white-space: pre\">%1</p>\n").arg(line.toHtmlEscaped());
+        bytes = (html + QStringLiteral("</body></html>\n")).toUtf8();
+    } else {
+        bytes = QByteArray("\xEF\xBB\xBF") + (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 QList<int> reportYears(const QSqlDatabase& db, int thisYear) {

@@ -8,6 +8,8 @@
 // the month and year reports take the business dates of the chosen month or year. Amounts are
 // converted to 元 line by line (reports/ConvertedAmounts.h); "%f" shows two decimals.
 
+#include "store/export/PrintDocument.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -46,6 +48,13 @@ QStringList reportLines(const QSqlDatabase& db, const ReportRequest& r);
 // The two farewell lines of "让秘书先退下，我要慢慢研究。", naming where remarks go
 // (store::contactMail, store::siteUrl).
 QStringList reportFarewell(const QString& userName, const QString& contactMail, const QString& webSite);
+
+// A finished report on paper: the caption as the page header, one line per row.
+store::PrintDocument reportPrintDocument(const QString& caption, const QStringList& lines);
+// A finished report as a file: a page (.htm, .html) or plain text (anything else), UTF-8, text
+// with a byte-order mark; written under a temporary name, so a failure leaves no half file.
+// False when it could not be written.
+bool writeReportFile(const QString& path, const QString& caption, const QStringList& lines);
 
 // The years the report offers: 2009 to 2038, and every year from the first batch's business
 // year to `thisYear` beyond them.

@@ -16,6 +16,7 @@
 #include "app/forms/JournalPage.h"
 #include "app/forms/GoodsPages.h"
 #include "app/forms/InvestPages.h"
+#include "app/forms/OverviewPage.h"
 #include "app/forms/LedgerPages.h"
 #include "reports/forms/uFinaLog.h"
 #include "app/forms/uMain.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     app::installDiaryPage(window, dm, dm.hub());
     app::installGoodsPages(window, dm, &dm.hub());
     app::installInvestPages(window, dm, ledgerWindows);
+    app::installOverviewPage(window, dm);
     QSignalSpy finished(&window, &app::TfrmMain::startFinished);
     window.resize(1100, 720);
     window.show();

@@ -31,6 +31,7 @@
 #include "store/Database.h"
 #include "store/forms/DockHost.h"
 #include "reports/forms/uFinaLog.h"
+#include "trade/forms/uImportData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,16 @@ private Q_SLOTS:
                  qPrintable(QString::number(window_->minimumSizeHint().width())));
         auto* grid = window_->findChild<store::DataGrid*>(QStringLiteral("gridFinaBatch"));
         QVERIFY(grid->horizontalHeader()->stretchLastSection());
+    }
+
+    // 导入 opens the 导入数据 window for income and expense records over the main window.
+    void importOpensTheImportWindow() {
+        journal_->action(QStringLiteral("FinaLogImportAction"))->trigger();
+        auto* form = window_->findChild<trade::TImportDataForm*>(QStringLiteral("TImportDataForm"));
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->isModal());
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("lbTitle"))->text(), QStringLiteral("收支记录导入"));
+        form->close();
     }
 
     void afterLoginTheJournalShowsQuickViewOne() {

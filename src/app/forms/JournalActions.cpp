@@ -1,6 +1,7 @@
 #include "JournalActions.h"
 
 #include "EntryPages.h"
+#include "GoodsPages.h"
 #include "SpeciBusiEntry.h"
 #include "app/MainMessages.h"
 #include "app/uDataModule.h"
@@ -16,6 +17,7 @@
 #include "store/Moment.h"
 #include "store/forms/DockHost.h"
 #include "trade/GoodsBills.h"
+#include "trade/SheetImport.h"
 #include "uBookkeepingPage.h"
 #include "uMain.h"
 
@@ -39,6 +41,8 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     journal->setActionHandler(QStringLiteral("FinaLogBackOutAction"), [this] { repay(); });
     journal->setActionHandler(QStringLiteral("FinaLogBackInAction"), [this] { repay(); });
     journal->setActionHandler(QStringLiteral("FinaLogSetPaidAction"), [this] { markRepaid(); });
+    journal->setActionHandler(QStringLiteral("FinaLogImportAction"),
+                              [this] { openImportData(window_, dm_, trade::ImportKind::Records); });
     connect(journal, &reports::TFinaLogPage::detailRequested, this, [this](int row, const QPoint& at) {
         journal_->currentGrid()->selectRow(row); // the row clicked is the row explained
         showDetail(at);

@@ -122,6 +122,18 @@ void TFinaAcctPage::addAccount() {
     editForm_->openNew(finaTypeId_);
 }
 
+bool TFinaAcctPage::editAccountOf(int finaId) {
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* cell = grid_->item(r, NameColumn);
+        if (cell && cell->data(Qt::UserRole).toInt() == finaId) {
+            grid_->setCurrentCell(r, NameColumn);
+            editAccount();
+            return true;
+        }
+    }
+    return false;
+}
+
 void TFinaAcctPage::editAccount() {
     const int finaId = currentFinaId();
     if (finaId == 0)

@@ -27,6 +27,9 @@ public:
     void refresh() { requery(); }
     // Lists the accounts again, keeping the row number.
     void requery();
+    // Makes the account of that FinaID current and opens it in the docked account dialog; false
+    // when the list does not hold it.
+    bool editAccountOf(int finaId);
 
 Q_SIGNALS:
     // The list was read again.
