@@ -15,6 +15,7 @@ PACKAGES=(
   libgl-dev libegl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libsodium-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
+  liborcus-dev libixion-dev libboost-dev
   poppler-utils unrtf unzip
   libx11-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev

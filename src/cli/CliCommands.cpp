@@ -3,8 +3,10 @@
 #include "BackupCommands.h"
 #include "ExportCommands.h"
 #include "BillCommands.h"
+#include "SecuritiesCommands.h"
 #include "PosCommands.h"
 #include "GoodsCommands.h"
+#include "ImportCommands.h"
 #include "LedgerCommands.h"
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
@@ -230,8 +232,8 @@ const QList<CliCommand>& cliCommands() {
         {"run-schedules", "run-schedules [--today YYYY-MM-DD]   posts every scheduled date due since the last run, as a start does",
          cmdRunSchedules, true, true},
         {"delete", "delete --batch BATCHNO | --business SPECIID | --bill GOODSBATCHID\n"
-                   "                       deletes a batch, a special business or a goods bill, restoring every balance\n"
-                   "                       (and the stock) it touched",
+                   "                       deletes a batch (a securities trade too), a special business or a goods bill,\n"
+                   "                       restoring every balance (and the stock or holdings) it touched",
          cmdDelete, true, true},
         {"adjust", "adjust --account FINAID --date YYYY-MM-DD --balance AMOUNT [--memo T]\n"
                    "                       sets the balance at the end of the day with a 修改余额 batch; prints its BatchNo\n"
@@ -262,6 +264,18 @@ const QList<CliCommand>& cliCommands() {
                  "                       changes bill N; lines given replace its lines\n"
                  "       bill show N      the bill row, then 序号 GoodsID 编号 品名 数量 价格 折扣% 金额",
          cmdBill, true, true},
+        {"trade", "trade buy|sell --account FINAID [--kind 股票] [--date D] [--memo T] --line CODE:QTY:PRICE[:FEE[:NAME]]...\n"
+                  "                       posts a securities purchase or sale; prints its BatchNo (a line without NAME\n"
+                  "                       takes the holding's or the code list's name)\n"
+                  "       trade edit --batch N [--account FINAID] [--date D] [--memo T] [--line ...]...\n"
+                  "                       changes trade N; lines given replace its lines (delete it with delete --batch N)",
+         cmdTrade, true, true},
+        {"holdings", "holdings [--kind K]  the holdings: 代码 名称 类型 数量 成本价 金额 收益 交易日期, then the totals label",
+         cmdHoldings},
+        {"stock-calc", "stock-calc --buy PB --lots N --sell PS [--type 上海A股|深圳A股|权证A股] [--stamp ‰] [--commission ‰]\n"
+                       "                       [--commission-min 元] [--transfer ‰] [--transfer-min 元] [--stop-loss %] [--take-profit %]\n"
+                       "                       the fee calculator: 成本价 保本价 抛接价 止损位 止盈位 净利润 净利率 买入总成本 可回收资金",
+         cmdStockCalc, false},
         {"bill-print", "bill-print N --out FILE.txt   bill N as it prints: title, header lines, its lines, the 合计 line",
          cmdBillPrint},
         {"sale", "sale [--settle ID] [--counterpart ID] [--received A] [--date D] [--take] [--receipt F.txt]\n"
@@ -287,6 +301,11 @@ const QList<CliCommand>& cliCommands() {
          cmdGoodsEdit, true, true},
         {"goods-delete", "goods-delete GOODSID  deletes the goods and its stock row",
          cmdGoodsDelete, true, true},
+        {"import-template", "import-template goods|records OUT   writes the import template (.xls)",
+         cmdImportTemplate, false},
+        {"import", "import goods|records FILE [--dry-run]   imports the last sheet of an .xls/.xlsx workbook or a CSV file;\n"
+                   "                       prints 行 and BatchNo, or 行 GoodsID 分类, per row (--dry-run: the work table, nothing written)",
+         cmdImport, true, true},
         {"goods", "goods [--type CODE | --search T] [--out FILE]   the goods of a type (all without --type)",
          cmdGoods},
         {"stock", "stock [--type CODE | --search T] [--costing] [--out FILE]   the stock of a type's whole subtree",

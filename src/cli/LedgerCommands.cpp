@@ -2,6 +2,7 @@
 
 #include "CliCells.h"
 
+#include "invest/Securities.h"
 #include "ledger/Accounts.h"
 #include "ledger/BatchCorrection.h"
 #include "ledger/BatchDeletion.h"
@@ -182,9 +183,9 @@ int cmdDelete(CliContext& ctx) {
         return 2;
     }
     QSqlDatabase db = store::openDatabase(ctx.dataFile, store::OpenMode::ReadWrite);
-    // A goods bill leaves with its stock reversed; securities trades are not removable yet
-    // (refused as under construction).
+    // A goods bill leaves with its stock reversed, a securities trade with its holdings taken back.
     BatchRemovers removers;
+    removers.securities = invest::removeTrade;
     removers.goodsBill = trade::removeGoodsBill;
     const BatchDeletion deletion(removers);
     PostingOutcome r;

@@ -144,15 +144,18 @@ qint64 largestInUse(const QSqlDatabase& db, const QString& counter) {
 
 } // namespace
 
-int nextId(const QSqlDatabase& db, const QString& counter) {
+int nextId(const QSqlDatabase& db, const QString& counter) { return nextIds(db, counter, 1); }
+
+int nextIds(const QSqlDatabase& db, const QString& counter, int count) {
     Transaction tx(db);
     const qint64 stored =
         scalar(db, QStringLiteral("SELECT coalesce(max(IDValue), 0) FROM dIDInfo WHERE IDType = ?"), {counter})
             .toLongLong();
     const int value = int(std::max(stored, largestInUse(db, counter)) + 1);
-    if (exec(db, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = ?"), {value, counter})
+    const int last = value + std::max(count, 1) - 1;
+    if (exec(db, QStringLiteral("UPDATE dIDInfo SET IDValue = ? WHERE IDType = ?"), {last, counter})
             .numRowsAffected() == 0)
-        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, ?)"), {counter, value});
+        exec(db, QStringLiteral("INSERT INTO dIDInfo(IDType, IDValue) VALUES(?, ?)"), {counter, last});
     tx.commit();
     return value;
 }

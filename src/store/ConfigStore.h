@@ -46,5 +46,8 @@ bool settingIsTrue(const QString& value);
 // goes back and never hands out a number in use (a counter without a row starts past the
 // largest number in use, or at 1).
 int nextId(const QSqlDatabase& db, const QString& counter);
+// `count` identifiers of a counter in a row (a bulk import): the first of them, by the rule of
+// nextId; the counter then holds the last.
+int nextIds(const QSqlDatabase& db, const QString& counter, int count);
 
 } // namespace tavenor::store

@@ -246,7 +246,8 @@ const FileKind kFileKinds[] = {
      "图片文件(*.jpg;*.bmp)|*.jpg;*.bmp", true},
     {"BACKUP", "dat", "理财数据文件(*.dat)|*.dat|所有文件(*.*)|*.*", "理财数据文件(*.dat)|*.dat",
      true},
-    {"EXCEL", "xls", "EXCEL(*.xls)|*.xls", "EXCEL(*.xls)|*.xls", false},
+    // Imports read .xlsx workbooks and CSV text too; templates and exports are written as .xls.
+    {"EXCEL", "xls", "EXCEL(*.xls;*.xlsx;*.csv)|*.xls;*.xlsx;*.csv", "EXCEL(*.xls)|*.xls", false},
     // "exe" is the first pattern its own filter lists.
     {"EXE", "exe", "执行程序(*.exe)|*.exe|批处理程序(*.bat)|*.bat", nullptr, false},
     {"REPORT", "fr3", "报表文件(*.fr3)|*.fr3|所有文件(*.*)|*.*", nullptr, false},
@@ -269,6 +270,19 @@ std::optional<FileDialogSpec> fileDialogSpec(const QString& kind, bool save) {
         }
     }
     return std::nullopt;
+}
+
+QString numberText(double value) {
+    // Up to fifteen significant digits: what a double holds of a typed number, without the
+    // binary noise of its last digits.
+    QString text = QString::number(QString::number(value, 'g', 15).toDouble(), 'f', 10);
+    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
 }
 
 // ---- Pop-up placement ---------------------------------------------------------------------

@@ -38,6 +38,10 @@ QString amountInCapitals(double amount);
 // "_" per character.
 QString nameInitials(const QString& text);
 
+// A quantity or any stored double as a field shows it: up to fifteen significant digits, without
+// trailing zeros or an exponent ("12.5", "-3", "0", "6901234567890").
+QString numberText(double value);
+
 // The text's GBK bytes (a Chinese character takes two), for rules that count them. Without a GBK
 // codec in this Qt every non-ASCII character becomes one "?".
 QByteArray gbkBytes(const QString& text);

@@ -222,19 +222,6 @@ std::optional<GoodsRecord> findGoods(const QSqlDatabase& db, int goodsId) {
     return g;
 }
 
-QString numberText(double value) {
-    // Up to fifteen significant digits: what a double holds of a typed number, without the
-    // binary noise of its last digits.
-    QString text = QString::number(QString::number(value, 'g', 15).toDouble(), 'f', 10);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
-}
-
 GoodsDraft draftOf(const GoodsRecord& g) {
     GoodsDraft d;
     d.goodsNo = g.goodsNo;
@@ -271,6 +258,13 @@ GoodsDraft newGoodsDraft(const QSqlDatabase& db) {
     d.unit = QStringLiteral("只");
     d.unit2 = QStringLiteral("箱");
     return d;
+}
+
+QString checkGoodsDraft(const GoodsDraft& draft) {
+    CheckedGoods g;
+    if (const QString problem = checkDraft(draft, g); !problem.isEmpty())
+        return problem;
+    return times(g.stock, g.priceIn) ? QString() : kMsgStockAmountOutOfRange;
 }
 
 ActionResult addGoods(const QSqlDatabase& db, qint64 typeId, const GoodsDraft& draft,

@@ -18,6 +18,7 @@
 #include "GoodsTypes.h"
 #include "store/Money.h"
 #include "store/PickLists.h"
+#include "store/uFunc.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -76,8 +77,7 @@ struct GoodsRecord {
 
 std::optional<GoodsRecord> findGoods(const QSqlDatabase& db, int goodsId);
 
-// A number as the window shows it: exact, without trailing zeros ("12.5", "-3", "0").
-QString numberText(double value);
+using store::numberText;
 // The draft of a stored goods: every field shows the stored value, so saving it untouched
 // changes nothing.
 GoodsDraft draftOf(const GoodsRecord& goods);
@@ -85,6 +85,9 @@ GoodsDraft draftOf(const GoodsRecord& goods);
 GoodsDraft newGoodsDraft(const QSqlDatabase& db);
 // The proposed number of a new goods: 100000 + (largest row ID + 1), "100001" for the first.
 QString proposedGoodsNo(const QSqlDatabase& db);
+
+// The checks addGoods makes before it writes: the first failing check's message, else empty.
+QString checkGoodsDraft(const GoodsDraft& draft);
 
 enum class PickListWrite { InMemory, WithSave };
 

@@ -9,6 +9,7 @@
 #include "app/forms/EntryPages.h"
 #include "app/forms/JournalActions.h"
 #include "app/forms/JournalPage.h"
+#include "app/forms/InvestPages.h"
 #include "app/forms/ScheduleEntry.h"
 #include "app/forms/SpeciBusiEntry.h"
 #include "app/forms/uBookkeepingPage.h"
@@ -30,6 +31,7 @@
 #include "store/Database.h"
 #include "store/forms/DockHost.h"
 #include "reports/forms/uFinaLog.h"
+#include "trade/forms/uImportData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,7 @@ private Q_SLOTS:
         window_ = std::make_unique<app::TfrmMain>(*dm_, app::standardHooks(), &prompts_);
         windows_ = app::installLedgerPages(*window_, *dm_);
         journal_ = app::installJournalPage(*window_, *dm_, &windows_);
+        app::installInvestPages(*window_, *dm_, windows_);
         QSignalSpy finished(window_.get(), &app::TfrmMain::startFinished);
         window_->show();
         QVERIFY(finished.wait(10000));
@@ -98,6 +101,16 @@ private Q_SLOTS:
                  qPrintable(QString::number(window_->minimumSizeHint().width())));
         auto* grid = window_->findChild<store::DataGrid*>(QStringLiteral("gridFinaBatch"));
         QVERIFY(grid->horizontalHeader()->stretchLastSection());
+    }
+
+    // 导入 opens the 导入数据 window for income and expense records over the main window.
+    void importOpensTheImportWindow() {
+        journal_->action(QStringLiteral("FinaLogImportAction"))->trigger();
+        auto* form = window_->findChild<trade::TImportDataForm*>(QStringLiteral("TImportDataForm"));
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->isModal());
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("lbTitle"))->text(), QStringLiteral("收支记录导入"));
+        form->close();
     }
 
     void afterLoginTheJournalShowsQuickViewOne() {
@@ -144,7 +157,7 @@ private Q_SLOTS:
             QTest::addRow("%s: 2 expense of two lines", style) << business << 2 << "business";
             QTest::addRow("%s: 3 deposit", style) << business << 3 << "special";
             QTest::addRow("%s: 5 lending", style) << business << 5 << "special";
-            QTest::addRow("%s: 9 securities", style) << business << 9 << "coming soon";
+            QTest::addRow("%s: 9 securities", style) << business << 9 << "trade";
         }
     }
     void editRoutesByBusinessType() {
@@ -160,7 +173,8 @@ private Q_SLOTS:
             {QStringLiteral("correction"), actions()->balanceForm()},
             {QStringLiteral("simple"), windows_.entry->simple()},
             {QStringLiteral("business"), windows_.entry->business()},
-            {QStringLiteral("special"), windows_.speciBusi->form()}};
+            {QStringLiteral("special"), windows_.speciBusi->form()},
+            {QStringLiteral("trade"), window_->findChild<QWidget*>(QStringLiteral("TStockBatchForm"))}};
         QCOMPARE(shown, windows.value(opens));
         if (opens == QLatin1String("coming soon"))
             QCOMPARE(prompts_.infos, QStringList{ledger::kMsgUnderConstruction});
@@ -184,7 +198,7 @@ private Q_SLOTS:
         QTest::newRow("expense") << false << 2 << 1;
         QTest::newRow("deposit, account style") << false << 4 << 2;
         QTest::newRow("deposit, business style") << true << 3 << 2;
-        QTest::newRow("securities") << false << 9 << 0;
+        QTest::newRow("securities") << false << 9 << 1;
     }
     void deleteAsksThenRestoresTheBalances() {
         QFETCH(bool, businessStyle);

@@ -145,3 +145,65 @@ TEST_F(CliInvestTest, LoanScheduleExampleAndRefusals) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, QStringLiteral("还款期数必须是1到600之间的整数（月）！\n"));
 }
+
+// ---- Securities trades -------------------------------------------------------------------------
+
+TEST_F(CliInvestTest, TradeBuySellEditHoldingsAndDelete) {
+    ledger::AccountDraft d;
+    d.finaTypeId = ledger::kFinaTypeBank;
+    d.name = QStringLiteral("证券户");
+    d.balanceText = QStringLiteral("10000");
+    const QString bank = QString::number(ledger::saveAccount(db(), d).key);
+    store::exec(db(), "INSERT INTO dStock(StockMarket, StockType, StockNo, StockName) VALUES('sh', 'A股', '600000', '浦发银行')");
+    CliRun r = run({"trade", "buy", "--account", bank, "--date", "2026-05-10 09:30:00", "--line", "600000:100:10.00:5",
+                    "--line", "510300:10:3.5::沪深300"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString buyNo = r.out.trimmed();
+    r = run({"trade", "sell", "--account", bank, "--date", "2026-05-11 10:00:00", "--line", "600000:40:12:3"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString sellNo = r.out.trimmed();
+    r = run({"holdings"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("代码\t名称\t类型\t数量\t成本价\t金额\t收益\t交易日期\n"
+                                    "600000\t浦发银行\t股票\t60\t10.00\t600 元\t80.00\t2026-05-11 10:00:00\n"
+                                    "510300\t沪深300\t股票\t10\t3.50\t35 元\t0.00\t2026-05-10 09:30:00\n"
+                                    "  【合计】 持仓总成本: 635.00 元 当前总收益:80.00 元\n"));
+    EXPECT_EQ(run({"holdings", "--kind", "基金"}).out,
+              QStringLiteral("代码\t名称\t类型\t数量\t成本价\t金额\t收益\t交易日期\n"
+                             "  【合计】 持仓总成本: 0.00 元 当前总收益:0.00 元\n"));
+    // The sale changed: the lines given replace its line.
+    r = run({"trade", "edit", "--batch", sellNo, "--line", "600000:50:12:3", "--memo", "多卖十股"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, sellNo + "\n");
+    EXPECT_TRUE(run({"holdings"}).out.contains(QStringLiteral("600000\t浦发银行\t股票\t50\t10.00\t500 元\t100.00\t")));
+    // Refusals: the message and exit 2.
+    r = run({"trade", "sell", "--account", bank, "--line", "600000:51:12"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, QStringLiteral("[600000]只持有50，不能卖出51！\n"));
+    r = run({"trade", "buy", "--line", "600000:1:1"});
+    EXPECT_EQ(r.err, QStringLiteral("没有选择账户！\n"));
+    r = run({"trade", "buy", "--account", bank, "--line", "600000:abc:1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, QStringLiteral("tavenor-cli: 数量必须是数字！ abc\n"));
+    // Deleting both trades leaves empty holdings and the account as it was.
+    EXPECT_EQ(run({"delete", "--batch", sellNo}).status, 0);
+    r = run({"delete", "--batch", buyNo});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(run({"holdings"}).out.contains(QStringLiteral("600000\t浦发银行\t股票\t0\t0.00\t0 元\t0.00\t")));
+    EXPECT_EQ(run({"verify"}).status, 0);
+    r = run({"trade", "edit", "--batch", sellNo, "--line", "600000:1:1"});
+    EXPECT_EQ(r.err, QStringLiteral("这笔账务已不存在，可能已被删除！\n"));
+}
+
+TEST_F(CliInvestTest, StockCalcPrintsTheNineResults) {
+    CliRun r = run({"stock-calc", "--buy", "10", "--lots", "10", "--sell", "11", "--type", "上海A股"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("成本价\t10.041\n保本价\t10.082\n抛接价\t10.918\n止损位\t9.541\n止盈位\t10.541\n"
+                                    "净利润\t918\n净利率\t8.345\n买入总成本\t10041\n可回收资金\t10959\n"));
+    r = run({"stock-calc", "--buy", "10", "--lots", "10", "--sell", "11", "--commission", "2.5", "--commission-min", "10"});
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("成本价\t10.036\n"))) << r.out.toStdString();
+    r = run({"stock-calc", "--buy", "x"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, QStringLiteral("tavenor-cli: 数值必须是数字！ x\n"));
+    EXPECT_EQ(run({"stock-calc", "--type", "纳斯达克"}).status, 2);
+}

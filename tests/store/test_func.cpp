@@ -89,6 +89,8 @@ const QStringList kBackupOpen = {QStringLiteral("理财数据文件 (*.dat)"),
                                  QStringLiteral("所有文件 (*)")};
 const QStringList kBackupSave = {QStringLiteral("理财数据文件 (*.dat)")};
 const QStringList kExcel = {QStringLiteral("EXCEL (*.xls)")};
+// Imports open .xlsx workbooks and CSV text as well.
+const QStringList kExcelOpen = {QStringLiteral("EXCEL (*.xls *.xlsx *.csv)")};
 const QStringList kExe = {QStringLiteral("执行程序 (*.exe)"), QStringLiteral("批处理程序 (*.bat)")};
 const QStringList kReport = {QStringLiteral("报表文件 (*.fr3)"), QStringLiteral("所有文件 (*)")};
 
@@ -99,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileKindCase{"TXT", false, "txt", kTextFilters}, FileKindCase{"txt", false, nullptr, {}},
         FileKindCase{"PIC", false, "jpg", kPictureOpen}, FileKindCase{"Pic", false, nullptr, {}},
         FileKindCase{"BACKUP", false, "dat", kBackupOpen},
-        FileKindCase{"backup", false, nullptr, {}}, FileKindCase{"EXCEL", false, "xls", kExcel},
-        FileKindCase{"excel", false, "xls", kExcel}, FileKindCase{"exe", false, "exe", kExe},
+        FileKindCase{"backup", false, nullptr, {}}, FileKindCase{"EXCEL", false, "xls", kExcelOpen},
+        FileKindCase{"excel", false, "xls", kExcelOpen}, FileKindCase{"exe", false, "exe", kExe},
         FileKindCase{"Report", false, "fr3", kReport}, FileKindCase{"ZIP", false, nullptr, {}},
         FileKindCase{"", false, nullptr, {}},
         // Saving: four kinds, any case.

@@ -2,13 +2,13 @@
 
 #include "uBasePage.h"
 #include "uBookkeepingPage.h"
-#include "uComingSoon.h"
 #include "uMain.h"
 #include "store/forms/DockHost.h"
 #include "trade/forms/uGoodsBatch.h"
 #include "trade/forms/uGoodsInfo.h"
 #include "trade/forms/uGoodsInfoSelect.h"
 #include "trade/forms/uGoodsStock.h"
+#include "trade/forms/uImportData.h"
 #include "trade/forms/uPos.h"
 
 #include <QPointer>
@@ -43,16 +43,26 @@ static void installBills(TfrmMain& window, TDM& dm, const trade::TGoodsEnv& env,
     });
 }
 
+void openImportData(TfrmMain& window, TDM& dm, trade::ImportKind kind) {
+    if (dm.closing)
+        return;
+    const trade::TGoodsEnv env{dm.conn(), dm.pickLists(), window.prompts(), dm.settings(), &dm.hub(), &dm.closing};
+    auto* form = new trade::TImportDataForm(env, kind, &window);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+}
+
 GoodsWindows installGoodsPages(TfrmMain& window, TDM& dm, store::ChangeHub* hub) {
     const trade::TGoodsEnv env{dm.conn(), dm.pickLists(), window.prompts(), dm.settings(), hub, &dm.closing};
     GoodsWindows w;
     w.goodsSelect = new trade::TGoodsInfoSelectForm(env, &window);
     auto infoPage = std::make_shared<QPointer<trade::TGoodsInfoPage>>();
-    window.setItemPage(kGoodsInfoAction, [env, infoPage, &window](QWidget* parent) {
+    window.setItemPage(kGoodsInfoAction, [env, infoPage, &window, &dm](QWidget* parent) {
         auto* page = new trade::TGoodsInfoPage(env);
         *infoPage = page;
         QObject::connect(page, &trade::TGoodsInfoPage::importRequested, page,
-                         [&window] { window.prompts().info(kComingSoonText); });
+                         [&window, &dm] { openImportData(window, dm, trade::ImportKind::Goods); });
         return new TPageHost<trade::TGoodsInfoPage>(page, parent);
     });
     window.setItemPage(kGoodsStockAction, [env](QWidget* parent) {

@@ -9,6 +9,7 @@ class ChangeHub;
 }
 
 namespace tavenor::trade {
+enum class ImportKind;
 class TGoodsBatchForm;
 class TGoodsInfoSelectForm;
 class TPosForm;
@@ -27,6 +28,10 @@ struct GoodsWindows {
     // The cashier (POS收银), a window of its own, created with the main window.
     trade::TPosForm* pos = nullptr;
 };
+
+// Opens the 导入数据 window of the kind (the goods page's 导入, the journal's 导入), modal and
+// without waiting; the views hear of what it imported through the hub.
+void openImportData(TfrmMain& window, TDM& dm, trade::ImportKind kind);
 
 // `hub`: the change hub the goods views listen to.
 GoodsWindows installGoodsPages(TfrmMain& window, TDM& dm, store::ChangeHub* hub);

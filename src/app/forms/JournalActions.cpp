@@ -1,9 +1,11 @@
 #include "JournalActions.h"
 
 #include "EntryPages.h"
+#include "GoodsPages.h"
 #include "SpeciBusiEntry.h"
 #include "app/MainMessages.h"
 #include "app/uDataModule.h"
+#include "invest/Securities.h"
 #include "ledger/BatchDeletion.h"
 #include "ledger/BusinessTypes.h"
 #include "ledger/SpeciBusiChoices.h"
@@ -15,6 +17,7 @@
 #include "store/Moment.h"
 #include "store/forms/DockHost.h"
 #include "trade/GoodsBills.h"
+#include "trade/SheetImport.h"
 #include "uBookkeepingPage.h"
 #include "uMain.h"
 
@@ -38,6 +41,8 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     journal->setActionHandler(QStringLiteral("FinaLogBackOutAction"), [this] { repay(); });
     journal->setActionHandler(QStringLiteral("FinaLogBackInAction"), [this] { repay(); });
     journal->setActionHandler(QStringLiteral("FinaLogSetPaidAction"), [this] { markRepaid(); });
+    journal->setActionHandler(QStringLiteral("FinaLogImportAction"),
+                              [this] { openImportData(window_, dm_, trade::ImportKind::Records); });
     connect(journal, &reports::TFinaLogPage::detailRequested, this, [this](int row, const QPoint& at) {
         journal_->currentGrid()->selectRow(row); // the row clicked is the row explained
         showDetail(at);
@@ -52,10 +57,10 @@ TJournalActions::TJournalActions(TfrmMain& window, TDM& dm, reports::TFinaLogPag
     });
 }
 
-// A goods bill leaves with its stock reversed. Securities trades are not removable yet: their
-// rows are refused with "该功能正在建设中，敬请期待。".
+// A goods bill leaves with its stock reversed, a securities trade with its holdings taken back.
 ledger::BatchRemovers TJournalActions::removers() {
     ledger::BatchRemovers r;
+    r.securities = invest::removeTrade;
     r.goodsBill = trade::removeGoodsBill;
     return r;
 }
@@ -91,6 +96,12 @@ void TJournalActions::edit() {
     case ledger::BatchOwner::SpeciBusi:
         if (speciBusi_)
             speciBusi_->openEdit(key);
+        break;
+    case ledger::BatchOwner::Securities:
+        if (page_->hasTradeEditor())
+            page_->editTrade(key);
+        else
+            window_.prompts().info(ledger::kMsgUnderConstruction);
         break;
     case ledger::BatchOwner::GoodsBill:
         if (page_->hasBillEditor())

@@ -46,6 +46,10 @@ public:
     void setBillEditor(std::function<bool(int goodsBatchId)> editor) { billEditor_ = std::move(editor); }
     bool editBill(int goodsBatchId) { return billEditor_ && billEditor_(goodsBatchId); }
     bool hasBillEditor() const { return bool(billEditor_); }
+    // The journal's edit of a securities trade (types 9, 10): the trade window docked here.
+    void setTradeEditor(std::function<bool(int batchNo)> editor) { tradeEditor_ = std::move(editor); }
+    bool editTrade(int batchNo) { return tradeEditor_ && tradeEditor_(batchNo); }
+    bool hasTradeEditor() const { return bool(tradeEditor_); }
 
 protected:
     void refresh() override;
@@ -56,6 +60,7 @@ private:
     reports::TFinaLogPage* journal_ = nullptr;
     std::function<void()> bringUp_;
     std::function<bool(int)> billEditor_;
+    std::function<bool(int)> tradeEditor_;
     class TComingSoonPage* comingSoon_ = nullptr;
 };
 
