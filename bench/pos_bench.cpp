@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "books of %lld batches with %d goods made in %.1f s\n", static_cast<long long>(batches),
                  goodsCount, double(made.elapsed()) / 1000.0);
     db = store::openDatabase(data, store::OpenMode::ReadWrite);
+    int status = 0;
+    {
     store::PickLists lists;
     lists.load(db);
 
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
     sqlite3_trace_v2(store::nativeHandle(db), 0, nullptr, nullptr);
     if (!first.ok()) {
         std::fprintf(stderr, "checkout refused: %s\n", qPrintable(first.refusal));
-        return 1;
+        status = 1;
     }
     QString checkoutScript;
     for (const QString& sql : traced)
@@ -152,8 +154,10 @@ int main(int argc, char** argv) {
     };
     std::printf("till on %lld batches and %d goods, medians of %d rounds (checkout: %lld statements)\n\n",
                 static_cast<long long>(batches), goodsCount, runs, static_cast<long long>(traced.size()));
-    printCliCases(cases, plain, runs);
+    if (status == 0)
+        printCliCases(cases, plain, runs);
     std::printf("\npeak memory %.0f MB\n", peakRssMb());
+    } // the tills let go of the connection before it closes
     store::closeDatabase(db);
-    return 0;
+    return status;
 }
