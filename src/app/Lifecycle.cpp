@@ -1,5 +1,7 @@
 #include "Lifecycle.h"
 
+#include "Login.h"
+
 #include "store/Database.h"
 #include "store/PasswordHash.h"
 #include "store/Schema.h"
@@ -71,8 +73,7 @@ Stage1Result Lifecycle::stage1() {
 
     dm_.reloadSysConfig();
     const SysConfig& cfg = dm_.sysConfig();
-    if (cfg.hasSoftTitle && !cfg.softTitle.trimmed().isEmpty())
-        result.title = cfg.softTitle;
+    result.title = programTitle(cfg);
     // The settings table and the welcome settings came with version 1.55.
     if (versionFromText(cfg.sqlVer) >= 1550 && tableExists(dm_.conn(), QStringLiteral("dUserCfg")))
         dm_.setEditionWord(readSetting(dm_.conn(), QStringLiteral("System"),

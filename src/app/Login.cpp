@@ -78,6 +78,10 @@ bool saveUserName(const QSqlDatabase& db, const QString& field) {
     return true;
 }
 
+QString programTitle(const store::SysConfig& cfg) {
+    return cfg.hasSoftTitle && !cfg.softTitle.trimmed().isEmpty() ? cfg.softTitle : QStringLiteral("Tavenor");
+}
+
 QString titleWithUserName(const QString& caption, const QString& userName) {
     QString title = caption.section(QLatin1Char('-'), 0, 0);
     const QString name = userName.trimmed();

@@ -77,6 +77,8 @@ Outcome saveRecoverySettings(const QSqlDatabase& db, bool enabled, const QString
 
 // False (and nothing stored) when the field holds more than 20 characters.
 bool saveUserName(const QSqlDatabase& db, const QString& field);
+// The program's caption: the books' own title when they have one, else "Tavenor".
+QString programTitle(const store::SysConfig& cfg);
 // The caption up to its first "-", then "-【name】" when the trimmed name is not empty.
 QString titleWithUserName(const QString& caption, const QString& userName);
 

@@ -9,6 +9,7 @@
 #include "ScheduleCommands.h"
 #include "ReportCommands.h"
 #include "InvestCommands.h"
+#include "OverviewCommands.h"
 #include "OrganizerCommands.h"
 #include "PostingCommands.h"
 #include "QueryCommands.h"
@@ -336,6 +337,13 @@ const QList<CliCommand>& cliCommands() {
                       "                       without options prints the plan; --init writes the 100 rows, --clear empties it\n"
                       "                       (an existing plan needs --yes: without it the question is printed, exit 2)",
          cmdLifePlan},
+        {"overview", "overview distribution|balances|periods|summary [--today YYYY-MM-DD]\n"
+                     "                       the account overview: distribution (名称 金额 数量 占比), balances (类型 FinaID 账户 余额 币种),\n"
+                     "                       periods (序号 时间段 收入(元) 支出(元) 报表) or the 【快讯】 summary line",
+         cmdOverview},
+        {"report", "report day --date D | month --year Y --month M | year --year Y [--today D]\n"
+                   "                       the narrative report (财务日报, 财务月报, 财务年报), one line each, greeting first",
+         cmdReport},
         {"loan-schedule", "loan-schedule --amount P --rate PERCENT --months N --method 等额本息|等额本金 [--start D]\n"
                           "                       the repayment table: 期数 还款日 还款额 本金 利息 剩余本金, then the 合计 line",
          cmdLoanSchedule, false},

@@ -61,4 +61,10 @@ QString siteUrl(const SettingsFile* settings, const QString& page) {
     return base + page;
 }
 
+QString contactMail(const SettingsFile* settings) {
+    const QString configured =
+        settings ? settings->text(QStringLiteral("System"), QStringLiteral("ContactMail")).trimmed() : QString();
+    return configured.isEmpty() ? QStringLiteral("tibbe@tavenor.example") : configured;
+}
+
 } // namespace tavenor::store

@@ -33,5 +33,7 @@ private:
 // A page of the program's web site. The site's address is the setting System/SiteUrl, with a
 // neutral default, so no address is built into the program.
 QString siteUrl(const SettingsFile* settings, const QString& page = {});
+// Where users send remarks: the setting System/ContactMail, with a neutral default.
+QString contactMail(const SettingsFile* settings);
 
 } // namespace tavenor::store
