@@ -57,7 +57,13 @@ inline double sqliteCliSeconds(const QString& plain, const QString& script) {
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("sqlite3"), {plain, script});
+    // A long script goes through standard input: one argument may not exceed 128 KB.
+    const bool viaInput = script.size() > 60000;
+    p.start(QStringLiteral("sqlite3"), viaInput ? QStringList{plain} : QStringList{plain, script});
+    if (viaInput) {
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+    }
     p.waitForFinished(-1);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
     if (p.exitCode() != 0)

@@ -125,42 +125,48 @@ void PosTill::setCurrent(int row) {
     current_ = lines_.isEmpty() ? -1 : std::clamp(row, 0, int(lines_.size()) - 1);
 }
 
-QList<int> PosTill::lookUp(const QString& text, int limit) const {
-    QList<int> out;
+PosLookupStatement posLookupStatement(const PosSettings& settings, const QString& text, int limit) {
+    PosLookupStatement out;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return out;
     static const char* const fields[] = {"a.GoodsNo", "a.GoodsName", "a.Barcode", "a.Specifi", "a.CodePY"};
     QStringList conditions;
-    QVariantList binds;
     const QString pattern = store::containsPattern(t);
     for (int i = 0; i < 5; ++i) {
         const QString field = QString::fromLatin1(fields[i]);
-        const int m = settings_.inputMatch[i];
+        const int m = settings.inputMatch[i];
         const bool fuzzy = i == 2 ? m == 3 : m == 2;
         if (m == 0)
             continue;
         if (fuzzy) {
             conditions << field + kLike;
-            binds << pattern;
+            out.binds << pattern;
         } else {
             conditions << field + QStringLiteral(" = ?");
-            binds << t;
+            out.binds << t;
             if (i == 2 && m == 2) {
                 conditions << QStringLiteral("substr(a.Barcode, -6) = ?");
-                binds << t;
+                out.binds << t;
             }
         }
     }
     if (conditions.isEmpty())
         return out;
-    QSqlQuery q = exec(db_,
-                       QStringLiteral("SELECT DISTINCT a.GoodsID, a.GoodsNo FROM dGoodsInfo a "
-                                      "INNER JOIN dGoodsType b ON a.TypeNo = b.GoodsTypeNo "
-                                      "INNER JOIN dGoodsStock c ON a.GoodsID = c.GoodsID WHERE ") +
-                           conditions.join(QStringLiteral(" OR ")) +
-                           QStringLiteral(" ORDER BY a.GoodsNo, a.GoodsID LIMIT ?"),
-                       binds + QVariantList{limit});
+    out.sql = QStringLiteral("SELECT DISTINCT a.GoodsID, a.GoodsNo FROM dGoodsInfo a "
+                             "INNER JOIN dGoodsType b ON a.TypeNo = b.GoodsTypeNo "
+                             "INNER JOIN dGoodsStock c ON a.GoodsID = c.GoodsID WHERE ") +
+              conditions.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY a.GoodsNo, a.GoodsID LIMIT ?");
+    out.binds << limit;
+    return out;
+}
+
+QList<int> PosTill::lookUp(const QString& text, int limit) const {
+    QList<int> out;
+    const PosLookupStatement s = posLookupStatement(settings_, text, limit);
+    if (s.sql.isEmpty())
+        return out;
+    QSqlQuery q = exec(db_, s.sql, s.binds);
     while (q.next())
         out << q.value(0).toInt();
     return out;

@@ -92,6 +92,14 @@ QString padGbk(const QString& text, int bytes, bool left);
 // A quantity as entered: up to three decimals, trailing zeros dropped ("1.25", "3", "0").
 QString quantityText(Money quantity);
 
+// The lookup of a code by the matching settings: the statement (GoodsID, GoodsNo of at most
+// `limit` goods, by GoodsNo) and its bound values; an empty statement when nothing is matched.
+struct PosLookupStatement {
+    QString sql;
+    QVariantList binds;
+};
+PosLookupStatement posLookupStatement(const PosSettings& settings, const QString& text, int limit = 2);
+
 struct PosCheckout {
     QString refusal;
     int goodsBatchId = 0;

@@ -3,6 +3,7 @@
 // tree and goods through the catalogue's own functions.
 
 #include "../store/TestDataFile.h"
+#include "ledger/Accounts.h"
 #include "store/PickLists.h"
 #include "trade/Goods.h"
 #include "trade/GoodsTypes.h"
@@ -21,6 +22,17 @@ protected:
         return store::scalar(db(), sql, binds).toString();
     }
     qint64 root() { return ensureRootType(db()); }
+    // A new account of type `t` with its opening balance; returns its FinaID.
+    int addAccount(int t, const char* name, const char* balance) {
+        ledger::AccountDraft d;
+        d.finaTypeId = t;
+        d.name = QString::fromUtf8(name);
+        d.balanceText = QString::fromLatin1(balance);
+        const ledger::ActionResult r = ledger::saveAccount(db(), d);
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        return int(r.key);
+    }
+
     qint64 typeId(const QString& code) { return findGoodsTypeByCode(db(), code)->id; }
     // A new type under the type of `parentCode` (empty: level 1); returns its code.
     QString addType(const QString& parentCode, const QString& name) {

@@ -38,15 +38,6 @@ protected:
     }
     // The journal's router as the program builds it: bills go through their remover.
     ledger::BatchRemovers removers;
-    int addAccount(int t, const char* name, const char* balance) {
-        ledger::AccountDraft d;
-        d.finaTypeId = t;
-        d.name = QString::fromUtf8(name);
-        d.balanceText = QString::fromLatin1(balance);
-        const ledger::ActionResult r = ledger::saveAccount(db(), d);
-        EXPECT_TRUE(r.ok()) << r.message.toStdString();
-        return int(r.key);
-    }
     static BillLine line(int goods, const char* qty, const char* price, const char* discount = "100") {
         return {goods, m(qty), m(price), m(discount)};
     }

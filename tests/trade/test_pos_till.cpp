@@ -34,15 +34,6 @@ protected:
         odd = addGoodsWith("A_1%", "特价'糖", "", "", "1");
         sugar = addGoodsWith("A11X", "白糖", "", "", "2");
     }
-    int addAccount(int t, const char* name, const char* balance) {
-        ledger::AccountDraft d;
-        d.finaTypeId = t;
-        d.name = QString::fromUtf8(name);
-        d.balanceText = QString::fromLatin1(balance);
-        const ledger::ActionResult r = ledger::saveAccount(db(), d);
-        EXPECT_TRUE(r.ok()) << r.message.toStdString();
-        return int(r.key);
-    }
     int addGoodsWith(const char* no, const char* name, const char* barcode, const char* specifi,
                      const char* priceOut) {
         GoodsDraft d = newGoodsDraft(db());
