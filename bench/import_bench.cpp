@@ -101,7 +101,7 @@ int prepare(const QString& file, int rows, const QString& folder) {
     }
     {
         lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
+        options.constant_memory = LXW_FALSE; // liborcus 0.17 reads no inline strings
         lxw_workbook* wb = workbook_new_opt(QFile::encodeName(folder + QStringLiteral("/import.xlsx")).constData(), &options);
         lxw_worksheet* ws = workbook_add_worksheet(wb, "收支");
         lxw_format* date = workbook_add_format(wb);
