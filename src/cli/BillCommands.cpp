@@ -1,5 +1,6 @@
 #include "BillCommands.h"
 
+#include "CliCells.h"
 #include "ledger/Accounts.h"
 #include "store/AmountInput.h"
 #include "store/Database.h"
@@ -21,21 +22,6 @@ const char* const kUsage =
     "[--paid A] [--date D] [--memo T] [--dry-run]\n"
     "       tavenor-cli bill edit N [--line ...]... [--paid A] [--date D] [--counterpart ID] [--settle ID] [--memo T]\n"
     "       tavenor-cli bill show N";
-
-std::optional<int> positive(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok && v > 0 ? std::optional<int>(v) : std::nullopt;
-}
-
-// A typed number by its field's rule; the rule's message with the text when refused.
-QString readAmount(const QString& text, const store::AmountRules& rules, Money& into) {
-    const store::ParsedAmount p = store::parseAmount(text, rules);
-    if (!p.ok())
-        return store::amountProblemText(p.problem, rules) + QStringLiteral(" ") + text;
-    into = p.value;
-    return {};
-}
 
 // Applies the options after the command's words to the draft; the problem when they do not.
 QString applyOptions(const QSqlDatabase& db, const QStringList& args, BillDraft& d, bool& dryRun) {

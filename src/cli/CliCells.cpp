@@ -36,4 +36,18 @@ std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, c
     return found;
 }
 
+std::optional<int> positive(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok && v > 0 ? std::optional<int>(v) : std::nullopt;
+}
+
+QString readAmount(const QString& text, const store::AmountRules& rules, Money& into) {
+    const store::ParsedAmount p = store::parseAmount(text, rules);
+    if (!p.ok())
+        return store::amountProblemText(p.problem, rules) + QStringLiteral(" ") + text;
+    into = p.value;
+    return {};
+}
+
 } // namespace tavenor::cli

@@ -1,7 +1,9 @@
 #pragma once
-// How the commands print the cells of a list on tab-separated lines.
+// How the commands read their typed values and print the cells of a list on tab-separated lines.
 
+#include "store/AmountInput.h"
 #include "store/GridQuery.h"
+#include "store/Money.h"
 
 #include <QHash>
 #include <QString>
@@ -25,5 +27,12 @@ const store::GridColumn* sortableColumn(const QList<store::GridColumn>& columns,
 // The options of a command as "--name value" pairs; nullopt when an option lacks its value or
 // is not one of `known`.
 std::optional<QHash<QString, QString>> commandOptions(const QStringList& args, const QStringList& known);
+
+// A whole number above zero typed for a count or a number; nullopt otherwise.
+std::optional<int> positive(const QString& text);
+
+// A typed amount by its field's rule into `into`; the rule's message with the text when refused,
+// empty when read.
+QString readAmount(const QString& text, const store::AmountRules& rules, Money& into);
 
 } // namespace tavenor::cli

@@ -1,5 +1,6 @@
 #include "PosCommands.h"
 
+#include "CliCells.h"
 #include "ledger/Accounts.h"
 #include "store/Database.h"
 #include "store/PickLists.h"
@@ -15,12 +16,6 @@ using namespace tavenor::trade;
 namespace {
 
 constexpr int kRefused = 2;
-
-std::optional<int> positive(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok && v > 0 ? std::optional<int>(v) : std::nullopt;
-}
 
 // Rings CODE[*QTY][@PRICE] up as the input box does: the code scanned, then 修改数量 and
 // 修改单价 with the numbers given. The refusal's message, or empty.

@@ -1,5 +1,6 @@
 #include "SecuritiesCommands.h"
 
+#include "CliCells.h"
 #include "invest/Securities.h"
 #include "invest/StockCalc.h"
 #include "ledger/Currencies.h"
@@ -20,21 +21,6 @@ const char* const kUsage =
     "usage: tavenor-cli trade buy|sell --account FINAID [--kind 股票] [--date D] [--memo T] "
     "--line CODE:QTY:PRICE[:FEE[:NAME]]...\n"
     "       tavenor-cli trade edit --batch N [--account FINAID] [--date D] [--memo T] [--line ...]...";
-
-std::optional<int> positive(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok && v > 0 ? std::optional<int>(v) : std::nullopt;
-}
-
-// A typed number by its field's rule; the rule's message with the text when refused.
-QString readAmount(const QString& text, const store::AmountRules& rules, Money& into) {
-    const store::ParsedAmount p = store::parseAmount(text, rules);
-    if (!p.ok())
-        return store::amountProblemText(p.problem, rules) + QStringLiteral(" ") + text;
-    into = p.value;
-    return {};
-}
 
 // Applies the options to the draft (the batch number is read before); the problem when they do
 // not apply. Lines given replace the trade's lines; a line without a name takes the one the
